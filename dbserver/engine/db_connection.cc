@@ -1,0 +1,288 @@
+#include "dbserver/engine/db_connection.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dbserver/engine/db_constants.h"
+#include "dbserver/engine/db_errors.h"
+#include "dbserver/engine/key_tree_copy.h"
+#include "dbserver/engine/time_text.h"
+#include "platform/base/clock.h"
+#include "platform/base/file.h"
+#include "platform/base/path.h"
+#include "platform/base/text.h"
+#include "shared/cipher/value_cipher.h"
+
+namespace {
+
+std::string TimeText(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%" PRId64, seconds);
+  return text;
+}
+
+// Reads a signed decimal number at the start of `text` into `*seconds`; leaves it
+// alone when the text does not begin with one.
+void ParseTime(const std::string& text, int64_t* seconds) {
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (end != text.c_str() && errno == 0) *seconds = value;
+}
+
+std::string ValidationHex(std::u16string_view key) {
+  return EncipherToHex(key, Utf8ToUtf16(kValidationText));
+}
+
+}  // namespace
+
+CDBConnection::CDBConnection() : last_modified_(ClockNow()) {}
+
+HRESULT CDBConnection::Test() { return S_OK; }
+
+void CDBConnection::NotifyChanged() {
+  if (change_notify_ && sink_) sink_->DatabaseChanged();
+}
+
+HRESULT CDBConnection::ValidateMasterKey(std::u16string_view master) {
+  document_.Reset();
+  document_.SetNameMode(false);
+  std::string text;
+  if (FAILED(document_.FindFromRoot("DBInfo", false)) ||
+      FAILED(document_.FindChild("DatabaseVersion", false)) ||
+      document_.GetAttributeText("value", &text) != S_OK || text != kDatabaseVersion) {
+    return DBE_BAD_DBINFO;
+  }
+  document_.ToParent();
+  if (FAILED(document_.FindChild("ValidationInfo", false)) ||
+      document_.GetAttributeText("value", &text) != S_OK) {
+    return DBE_BAD_DBINFO;
+  }
+  std::optional<std::u16string> deciphered = DecipherFromHex(master, text);
+  if (!deciphered || Utf16ToUtf8(*deciphered) != kValidationText) return DBE_BAD_PASSWORD;
+  document_.ToParent();
+  if (FAILED(document_.FindChild("LastModified", false)) ||
+      document_.GetAttributeText("value", &text) != S_OK) {
+    return DBE_BAD_DBINFO;
+  }
+  last_modified_ = ClockNow();
+  ParseTime(text, &last_modified_);
+  document_.ToParent();
+  document_.Reset();
+  document_.SetNameMode(true);
+  return S_OK;
+}
+
+HRESULT CDBConnection::StampAccessTimes() {
+  document_.Reset();
+  document_.SetNameMode(false);
+  if (FAILED(document_.FindFromRoot("DBInfo", true))) return DBE_BAD_DBINFO;
+  HRESULT hr = S_OK;
+  if (FAILED(document_.FindChild("LastModified", true)) ||
+      FAILED(document_.SetAttributeText("value", TimeText(last_modified_)))) {
+    hr = DBE_WRITE_DBINFO;
+  }
+  document_.ToParent();
+  if (SUCCEEDED(hr) && (FAILED(document_.FindChild("LastAccess", true)) ||
+                        FAILED(document_.SetAttributeText("value", TimeText(ClockNow()))))) {
+    hr = DBE_WRITE_DBINFO;
+  }
+  document_.ToParent();
+  document_.Reset();
+  document_.SetNameMode(true);
+  return hr;
+}
+
+HRESULT CDBConnection::InitDBInfo(std::u16string_view key, CDBDocument& document) {
+  document.Reset();
+  document.SetNameMode(false);
+  if (FAILED(document.FindFromRoot("DBInfo", true))) return DBE_BAD_DBINFO;
+  const std::string now = TimeText(ClockNow());
+  // LastModified is written twice: the second write finds the element made by the first.
+  const std::pair<std::string_view, std::string> entries[] = {
+      {"LastModified", now},       {"DatabaseVersion", std::string(kDatabaseVersion)},
+      {"ValidationInfo", ValidationHex(key)}, {"LastModified", now},
+      {"LastAccess", now},         {"Name", "My Database"},
+      {"Owner", "Unknown"},
+  };
+  for (const auto& [element, value] : entries) {
+    if (FAILED(document.FindChild(element, true)) ||
+        FAILED(document.SetAttributeText("value", value))) {
+      return DBE_WRITE_DBINFO;
+    }
+    document.ToParent();
+  }
+  document.Reset();
+  document.SetNameMode(true);
+  return S_OK;
+}
+
+HRESULT CDBConnection::Create(BSTR location, BSTR master, DWORD* error_info) {
+  location_ = Utf16ToUtf8(BstrView(location));
+  if (!error_info) return DBE_BAD_KEY_PATH;
+  *error_info = ERROR_SUCCESS;
+  if (location_.empty()) return DBE_BAD_LOCATION;
+  if (SysStringLen(master) == 0) return DBE_BAD_PASSWORD;
+  DWORD error = CreateNewFile(location_, kDatabaseTemplate);
+  if (error != ERROR_SUCCESS) {
+    *error_info = error;
+    return DBE_FILE_WRITE;
+  }
+  HRESULT hr = document_.Load(location_);
+  if (SUCCEEDED(hr)) hr = InitDBInfo(BstrView(master), document_);
+  if (SUCCEEDED(hr)) hr = document_.Save();
+  document_.Reset();
+  return hr;
+}
+
+HRESULT CDBConnection::Connect(BSTR location, BSTR master) {
+  if (SysStringLen(location) == 0) return DBE_BAD_LOCATION;
+  if (SysStringLen(master) == 0) return DBE_BAD_PASSWORD;
+  location_ = Utf16ToUtf8(BstrView(location));
+  HRESULT hr = document_.Load(location_);
+  if (hr == DBE_PARSE_FAILED) return DBE_BAD_LOCATION;
+  if (hr == DBE_PARSE_EXCEPTION) return DBE_LOAD_EXCEPTION;
+  if (FAILED(hr)) return hr;
+  hr = ValidateMasterKey(BstrView(master));
+  if (FAILED(hr)) return hr;
+  return StampAccessTimes();
+}
+
+HRESULT CDBConnection::Authenticate(BSTR master) {
+  if (SysStringLen(master) == 0) return DBE_BAD_PASSWORD;
+  return ValidateMasterKey(BstrView(master));
+}
+
+HRESULT CDBConnection::Close() { return S_OK; }
+
+HRESULT CDBConnection::Commit() { return document_.Save(); }
+
+HRESULT CDBConnection::ReadInfo(std::string_view entry, BSTR* text) {
+  if (!text) return E_POINTER;
+  Lock lock(data_lock_);
+  document_.Reset();
+  document_.SetNameMode(false);
+  std::string value;
+  HRESULT hr = S_OK;
+  if (FAILED(document_.FindFromRoot("DBInfo", false)) || FAILED(document_.FindChild(entry, false)) ||
+      document_.GetAttributeText("value", &value) != S_OK) {
+    hr = DBE_BAD_DBINFO;
+  } else {
+    *text = SysAllocStringUtf8(value);
+  }
+  document_.Reset();
+  document_.SetNameMode(true);
+  return hr;
+}
+
+HRESULT CDBConnection::WriteInfo(std::string_view entry, BSTR text) {
+  HRESULT hr = S_OK;
+  {
+    Lock lock(data_lock_);
+    document_.Reset();
+    document_.SetNameMode(false);
+    if (FAILED(document_.FindFromRoot("DBInfo", false))) {
+      hr = DBE_BAD_DBINFO;
+    } else if (FAILED(document_.FindChild(entry, true)) ||
+               FAILED(document_.SetAttributeString("value", BstrView(text)))) {
+      hr = DBE_WRITE_DBINFO;
+    }
+    document_.Reset();
+    document_.SetNameMode(true);
+  }
+  if (SUCCEEDED(hr)) NotifyChanged();
+  return hr;
+}
+
+HRESULT CDBConnection::GetOwner(BSTR* name) { return ReadInfo("Owner", name); }
+HRESULT CDBConnection::GetDBName(BSTR* name) { return ReadInfo("Name", name); }
+HRESULT CDBConnection::SetOwner(BSTR name) { return WriteInfo("Owner", name); }
+HRESULT CDBConnection::SetDBName(BSTR name) { return WriteInfo("Name", name); }
+
+HRESULT CDBConnection::UpdateDBInfo(BSTR master, BSTR title, BSTR owner_name) {
+  SetDBName(title);
+  SetOwner(owner_name);
+  return S_OK;
+}
+
+HRESULT CDBConnection::GetLastModifiedStr(BSTR* date) {
+  if (!date) return E_POINTER;
+  *date = SysAllocStringUtf8(AsctimeText(last_modified_));
+  return S_OK;
+}
+
+HRESULT CDBConnection::GetLastAccessedDateStr(BSTR* date) {
+  if (!date) return E_POINTER;
+  *date = SysAllocStringUtf8(AsctimeText(ClockNow()));
+  return S_OK;
+}
+
+HRESULT CDBConnection::ChangePassword(BSTR old_key, BSTR new_key) {
+  HRESULT hr;
+  {
+    Lock lock(data_lock_);
+    change_notify_ = false;
+    hr = ChangePasswordLocked(BstrView(old_key), BstrView(new_key));
+  }
+  change_notify_ = true;
+  if (SUCCEEDED(hr) && sink_) sink_->DatabaseLogoutNow();
+  return hr;
+}
+
+HRESULT CDBConnection::ChangePasswordLocked(std::u16string_view old_key, std::u16string_view new_key) {
+  // 1. Pending changes reach the disk even if the change fails later.
+  document_.Save();
+  if (FAILED(ValidateMasterKey(old_key))) return DBE_BAD_PASSWORD;
+  // A database under an empty key could never be opened again.
+  if (new_key.empty()) return DBE_BAD_PASSWORD;
+
+  const std::string folder = SplitPath(location_).dir;
+  if (folder.empty()) return DBE_NO_FOLDER;
+
+  // 2. A fresh database under the new key in "temp.xml" beside the old one.
+  const std::string temp_path = folder + "temp.xml";
+  if (ReplaceFileAtomically(temp_path, kDatabaseTemplate) != ERROR_SUCCESS) return DBE_FILE_WRITE;
+  CDBDocument new_document;
+  HRESULT hr = new_document.Load(temp_path);
+  if (SUCCEEDED(hr)) hr = InitDBInfo(new_key, new_document);
+  if (SUCCEEDED(hr)) hr = new_document.Save();
+  new_document.Reset();
+  if (FAILED(hr)) return hr;
+
+  // 3. Every key, re-enciphered, and the name and owner.
+  if (!document_.xml() || !new_document.xml()) return DBE_NO_DOCUMENT;
+  const ValueCipher old_cipher = ValueCipher::ForKey(old_key);
+  const ValueCipher new_cipher = ValueCipher::ForKey(new_key);
+  for (std::string_view tree : {kUserdata, kWebforms}) {
+    hr = CopyKeyTree(*document_.xml(), *new_document.xml(), tree, old_cipher, new_cipher);
+    if (FAILED(hr)) return hr;
+  }
+  for (std::string_view entry : {"Name", "Owner"}) {
+    BStr text;
+    if (FAILED(ReadInfo(entry, text.Receive()))) continue;
+    new_document.Reset();
+    new_document.SetNameMode(false);
+    if (SUCCEEDED(new_document.FindFromRoot("DBInfo", false)) &&
+        SUCCEEDED(new_document.FindChild(entry, false))) {
+      new_document.SetAttributeString("value", text.View());
+    }
+  }
+  new_document.Reset();
+  new_document.Save();
+
+  // 4. The old file goes to the backup folder, the new one takes its place.
+  const std::string backup_folder = JoinPath(folder, "Backups") + kPathSeparator;
+  CreateFolder(backup_folder);
+  hr = document_.SaveAs(backup_folder + "backup-" + BackupStamp(ClockNow()) + ".xml");
+  if (FAILED(hr)) return hr;
+  hr = new_document.SaveAs(location_);
+  if (FAILED(hr)) {
+    document_.Load(location_);
+    return hr;
+  }
+  document_.Load(location_);
+  DeleteFile(temp_path);
+  return S_OK;
+}

@@ -1,0 +1,99 @@
+// CDBConnection: one open database. It owns the parsed document, checks master keys
+// against ValidationInfo, saves, re-keys the whole file on a password change, and
+// reads and changes the two key trees. Strings are BSTR as the automation surface
+// passes them; a null BSTR counts as empty.
+//
+// Thread safety: the "locked" operations and every key operation run under the data
+// lock, which the owning thread may take again. Events go to the sink after the lock
+// is released, and only while change notification is on.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dbserver/engine/db_document.h"
+#include "dbserver/engine/db_events.h"
+#include "platform/com/bstr.h"
+#include "platform/com/variant.h"
+
+class CDBConnection {
+ public:
+  CDBConnection();
+  virtual ~CDBConnection() = default;
+  CDBConnection(const CDBConnection&) = delete;
+  CDBConnection& operator=(const CDBConnection&) = delete;
+
+  // The sink for DatabaseChanged and DatabaseLogoutNow; not owned, may be null.
+  void SetEventSink(DBConnectionEvents* sink) { sink_ = sink; }
+
+  // Lifecycle.
+  HRESULT Test();
+  // Writes a new file (failing when anything exists at the location) and opens it.
+  // `error_info` receives the system's error code of a failed file creation.
+  HRESULT Create(BSTR location, BSTR master, DWORD* error_info);
+  HRESULT Connect(BSTR location, BSTR master);
+  HRESULT Authenticate(BSTR master);
+  HRESULT Close();
+  HRESULT Commit();
+  // Locked. Re-keys every key under `new_key`, keeping the old file in "Backups".
+  HRESULT ChangePassword(BSTR old_key, BSTR new_key);
+  HRESULT GetOwner(BSTR* name);
+  HRESULT GetDBName(BSTR* name);
+  HRESULT SetOwner(BSTR name);
+  HRESULT SetDBName(BSTR name);
+  HRESULT UpdateDBInfo(BSTR master, BSTR title, BSTR owner_name);
+  HRESULT GetLastModifiedStr(BSTR* date);
+  HRESULT GetLastAccessedDateStr(BSTR* date);
+
+  // Key operations; all but CloseKey check the master key first.
+  HRESULT LookupKey(BSTR master, BSTR key, BSTR* value);
+  HRESULT CreateKey(BSTR master, BSTR key, BSTR value);
+  HRESULT DeleteKey(BSTR master, BSTR key);
+  // A two-dimensional BSTR array: per child its name and its flags as "%X".
+  HRESULT ListKeyValues(BSTR master, BSTR key, VARIANT* result);
+  HRESULT CreateLink(BSTR master, BSTR key, BSTR path);
+  HRESULT CloseKey();
+
+  const std::string& location() const { return location_; }
+  int64_t last_modified() const { return last_modified_; }
+
+  // Listing flags.
+  static constexpr uint32_t kHasChildren = 0x1;
+  static constexpr uint32_t kHasValue = 0x2;
+  static constexpr uint32_t kHasLink = 0x10;
+
+ private:
+  using Lock = std::unique_lock<std::recursive_mutex>;
+  struct WalkResult {
+    size_t components = 0;
+    std::string last_name;  // element name of the last component, without the "T"
+  };
+
+  // Internal steps, run without locking.
+  HRESULT ValidateMasterKey(std::u16string_view master);
+  HRESULT StampAccessTimes();
+  static HRESULT InitDBInfo(std::u16string_view key, CDBDocument& document);
+  HRESULT WalkKeyPath(std::u16string_view master, std::string_view path, bool create,
+                      WalkResult* result);
+  // The walk of a changing operation, its attribute write, and the stamps.
+  HRESULT WriteKey(BSTR master, BSTR key, std::string_view attribute, BSTR text);
+
+  // Takes the lock, resets the cursor and checks the master key; DBE_BAD_PASSWORD
+  // (with the lock released) on any failure.
+  HRESULT LockAndValidate(std::u16string_view master, Lock* lock);
+  HRESULT ReadInfo(std::string_view entry, BSTR* text);
+  HRESULT WriteInfo(std::string_view entry, BSTR text);
+  HRESULT ChangePasswordLocked(std::u16string_view old_key, std::u16string_view new_key);
+  void NotifyChanged();
+
+  std::recursive_mutex data_lock_;
+  CDBDocument document_;
+  std::string location_;
+  int64_t last_modified_;
+  bool change_notify_ = true;
+  DBConnectionEvents* sink_ = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "dbserver/engine/db_document.h"
+
+#include "dbserver/engine/db_constants.h"
+#include "dbserver/engine/db_errors.h"
+#include "dbserver/engine/engine_test_support.h"
+
+namespace {
+
+class DBDocumentTest : public EngineTest {
+ protected:
+  // Loads `content` from a file into document_.
+  void LoadText(std::string_view content) {
+    WriteFile(PathOf("doc.xml"), content);
+    ASSERT_EQ(document_.Load(PathOf("doc.xml")), S_OK);
+  }
+  CDBDocument document_;
+};
+
+TEST_F(DBDocumentTest, LoadErrors) {
+  WriteFile(PathOf("not.xml"), "this is not XML");
+  WriteFile(PathOf("cut.xml"), "<TKDB><DBInfo>");
+  struct Case {
+    std::string path;
+    HRESULT expected;
+  } cases[] = {
+      {"", DBE_EMPTY_PATH},
+      {PathOf("missing.xml"), DBE_PARSE_FAILED},
+      {PathOf("not.xml"), DBE_PARSE_FAILED},
+      {PathOf("cut.xml"), DBE_PARSE_FAILED},
+      {folder_, DBE_PARSE_FAILED},
+  };
+  for (const auto& c : cases) EXPECT_EQ(document_.Load(c.path), c.expected) << c.path;
+}
+
+TEST_F(DBDocumentTest, WithoutCurrentElementEveryCursorOperationFails) {
+  LoadText(kDatabaseTemplate);
+  std::string text;
+  long count = 0;
+  bool has_children = false;
+  EXPECT_EQ(document_.SetAttributeText("value", "x"), DBE_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(document_.SetAttributeString("value", u"x"), DBE_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(document_.GetAttributeText("value", &text), DBE_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(document_.HasAttribute("value"), DBE_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(document_.RemoveChild("DBInfo"), DBE_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(document_.BeginChildren(&count), DBE_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(document_.NextChild(&text, &has_children), DBE_ELEMENT_NOT_FOUND);
+}
+
+TEST_F(DBDocumentTest, AnyDocumentElementNameIsAccepted) {
+  LoadText("<?xml version=\"1.0\"?><Other><DBInfo/><Userdata/><Webforms/></Other>");
+  document_.SetNameMode(false);
+  EXPECT_EQ(document_.FindFromRoot("Webforms", false), S_OK);
+  document_.Reset();
+  EXPECT_EQ(document_.FindFromRoot("Missing", false), DBE_ELEMENT_NOT_FOUND);
+}
+
+TEST_F(DBDocumentTest, NameModePrefixesAndStripsT) {
+  LoadText(kDatabaseTemplate);
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
+  document_.SetNameMode(true);
+  ASSERT_EQ(document_.FindChild("0ABC", true), S_OK);
+  ASSERT_EQ(document_.SaveAs(PathOf("out.xml")), S_OK);
+  EXPECT_NE(ReadFile(PathOf("out.xml")).find("<Userdata><T0ABC /></Userdata>"), std::string::npos)
+      << ReadFile(PathOf("out.xml"));
+
+  ASSERT_EQ(document_.ToParent(), S_OK);
+  long count = 0;
+  ASSERT_EQ(document_.BeginChildren(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  std::string name;
+  bool has_children = true;
+  ASSERT_EQ(document_.NextChild(&name, &has_children), S_OK);
+  EXPECT_EQ(name, "0ABC");
+  EXPECT_FALSE(has_children);
+  EXPECT_EQ(document_.NextChild(&name, &has_children), S_FALSE);
+}
+
+TEST_F(DBDocumentTest, FindChildFailureLeavesCursorAndToParentIsOneLevel) {
+  LoadText("<TKDB><Userdata><A><B v='b'/></A></Userdata></TKDB>");
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
+  ASSERT_EQ(document_.FindChild("A", false), S_OK);
+  ASSERT_EQ(document_.FindChild("B", false), S_OK);
+  EXPECT_EQ(document_.FindChild("C", false), DBE_ELEMENT_NOT_FOUND);
+  std::string text;
+  EXPECT_EQ(document_.GetAttributeText("v", &text), S_OK);  // still on B
+  EXPECT_EQ(text, "b");
+  EXPECT_EQ(document_.GetAttributeText("w", &text), S_FALSE);
+  EXPECT_EQ(text, "");
+
+  // Twice to the parent stands where once does: on A.
+  document_.ToParent();
+  document_.ToParent();
+  EXPECT_EQ(document_.HasAttribute("v"), S_FALSE);
+  EXPECT_EQ(document_.FindChild("B", false), S_OK);
+}
+
+TEST_F(DBDocumentTest, CreatingDuringEnumerationReportsTreeChanged) {
+  LoadText("<TKDB><Userdata><TA/><TB/></Userdata></TKDB>");
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
+  long count = 0;
+  ASSERT_EQ(document_.BeginChildren(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  std::string name;
+  bool has_children;
+  ASSERT_EQ(document_.NextChild(&name, &has_children), S_OK);
+  EXPECT_EQ(name, "TA");
+  ASSERT_EQ(document_.FindChild("New", true), S_OK);
+  EXPECT_EQ(document_.NextChild(&name, &has_children), DBE_TREE_CHANGED);
+  // Finding an existing element is no change.
+  document_.Reset();
+  ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
+  ASSERT_EQ(document_.BeginChildren(&count), S_OK);
+  ASSERT_EQ(document_.FindChild("TA", true), S_OK);
+  EXPECT_EQ(document_.NextChild(&name, &has_children), S_OK);
+}
+
+TEST_F(DBDocumentTest, EnumerationStopsAtNodesThatAreNoElements) {
+  LoadText("<TKDB><Userdata><TA>text</TA><!-- note --><TB/></Userdata></TKDB>");
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
+  document_.SetNameMode(true);
+  long count = 0;
+  ASSERT_EQ(document_.BeginChildren(&count), S_OK);
+  EXPECT_EQ(count, 3);
+  std::string name;
+  bool has_children = false;
+  ASSERT_EQ(document_.NextChild(&name, &has_children), S_OK);
+  EXPECT_EQ(name, "A");
+  EXPECT_TRUE(has_children);  // a text node counts as a child node
+  EXPECT_EQ(document_.NextChild(&name, &has_children), DBE_NO_ELEMENT_ACCESS);
+}
+
+TEST_F(DBDocumentTest, RemoveChildTakesTheSubtreeAndSaveAsKeepsThePath) {
+  LoadText("<TKDB><Userdata><TA><TB/></TA><TC/></Userdata></TKDB>");
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
+  document_.SetNameMode(true);
+  EXPECT_EQ(document_.RemoveChild("A"), S_OK);
+  EXPECT_EQ(document_.RemoveChild("A"), DBE_ELEMENT_NOT_FOUND);
+  ASSERT_EQ(document_.SaveAs(PathOf("copy.xml")), S_OK);
+  EXPECT_EQ(document_.path(), PathOf("doc.xml"));
+  ASSERT_EQ(document_.Save(), S_OK);
+  EXPECT_EQ(ReadFile(PathOf("doc.xml")), ReadFile(PathOf("copy.xml")));
+  EXPECT_EQ(ReadFile(PathOf("doc.xml")).find("TB"), std::string::npos);
+}
+
+TEST_F(DBDocumentTest, AttributesKeepTextAndReplaceWhatCannotBeRead) {
+  LoadText(kDatabaseTemplate);
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("DBInfo", false), S_OK);
+  ASSERT_EQ(document_.FindChild("Owner", true), S_OK);
+  ASSERT_EQ(document_.SetAttributeString("value", u"Ana <&> \"Grüße\""), S_OK);
+  ASSERT_EQ(document_.Save(), S_OK);
+  ASSERT_EQ(document_.Load(PathOf("doc.xml")), S_OK);
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("DBInfo", false), S_OK);
+  ASSERT_EQ(document_.FindChild("Owner", false), S_OK);
+  std::string text;
+  ASSERT_EQ(document_.GetAttributeText("value", &text), S_OK);
+  EXPECT_EQ(text, "Ana <&> \"Grüße\"");
+  ASSERT_EQ(document_.SetAttributeText("value", "bad \xFF byte"), S_OK);
+  ASSERT_EQ(document_.GetAttributeText("value", &text), S_OK);
+  EXPECT_EQ(text, "bad \xEF\xBF\xBD byte");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Files that hold secrets. Every file made here has mode 0600 and is never created
+// through a symbolic link; folders have mode 0700. Errors are Windows error codes
+// (ERROR_SUCCESS on success).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/base/hresult.h"
+
+// Replaces a file as a whole: the new content goes to a fresh file in the target's
+// folder, is flushed to disk and renamed over the target, and the folder is flushed.
+// Until Commit succeeds the target is untouched; a writer destroyed without a
+// successful Commit removes its temporary file. Writes are buffered.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  DWORD Open();
+  // After a failed write the writer stays failed; Commit then returns the error.
+  DWORD Write(const void* data, size_t size);
+  DWORD Commit();
+
+ private:
+  DWORD Flush();
+  void Discard();
+
+  std::string target_;
+  std::string temp_path_;
+  int fd_ = -1;
+  DWORD error_ = ERROR_SUCCESS;
+  std::string buffer_;
+};
+
+// AtomicFileWriter in one call.
+DWORD ReplaceFileAtomically(const std::string& path, std::string_view content);
+
+// Creates `path` as a new file (ERROR_FILE_EXISTS when anything is there, a link
+// included), writes `content` and flushes it.
+DWORD CreateNewFile(const std::string& path, std::string_view content);
+
+// Creates one folder level (mode 0700). ERROR_ALREADY_EXISTS when it is there.
+DWORD CreateFolder(const std::string& path);
+
+DWORD DeleteFile(const std::string& path);
+
+bool FileExists(const std::string& path);
+
+// Fault injection for tests: after FailFileStepForTesting(n) the n-th following step
+// of the functions above (a create, write, flush, rename or folder flush) fails with
+// ERROR_DISK_FULL, once. n = 0 disarms. FileFaultFiredForTesting tells whether the
+// armed fault was reached.
+void FailFileStepForTesting(int n);
+bool FileFaultFiredForTesting();

@@ -1,0 +1,27 @@
+#include "platform/base/path.h"
+
+PathParts SplitPath(std::string_view path) {
+  PathParts parts;
+  size_t slash = path.rfind(kPathSeparator);
+  size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  parts.dir = std::string(path.substr(0, name_start));
+  std::string_view name = path.substr(name_start);
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    parts.fname = std::string(name);
+  } else {
+    parts.fname = std::string(name.substr(0, dot));
+    parts.ext = std::string(name.substr(dot));
+  }
+  return parts;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string joined(folder);
+  if (!folder.empty() && folder.back() != kPathSeparator &&
+      (name.empty() || name.front() != kPathSeparator)) {
+    joined += kPathSeparator;
+  }
+  joined += name;
+  return joined;
+}

@@ -1,0 +1,23 @@
+// Splitting and joining file paths with the platform separator, by the C run time's
+// _splitpath rules: the directory runs up to and including the last separator, the
+// extension from the last "." after it, the file name is what lies between. There
+// are no drive letters, so the drive is always empty.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+constexpr char kPathSeparator = '/';
+
+struct PathParts {
+  std::string drive;
+  std::string dir;
+  std::string fname;
+  std::string ext;
+};
+
+PathParts SplitPath(std::string_view path);
+
+// The folder, one separator when the folder is non-empty, does not end with one and
+// the name does not begin with one, then the name.
+std::string JoinPath(std::string_view folder, std::string_view name);

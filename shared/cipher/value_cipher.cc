@@ -1,0 +1,273 @@
+#include "shared/cipher/value_cipher.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The key schedule reads 72 bytes, so 36 UTF-16 units of a key text are all that count.
+constexpr size_t kMaterialBytes = 72;
+
+using Material = uint8_t[kMaterialBytes];
+
+// The key bytes of a key text: its units up to the first zero, low byte first.
+size_t WideKeyBytes(std::u16string_view key, Material& out) {
+  size_t n = 0;
+  for (char16_t unit : key) {
+    if (unit == 0 || n == kMaterialBytes) break;
+    out[n++] = static_cast<uint8_t>(unit & 0xFF);
+    out[n++] = static_cast<uint8_t>(unit >> 8);
+  }
+  return n;
+}
+
+// A narrow key is widened by sign extension first: byte 0xE9 becomes unit 0xFFE9.
+size_t NarrowKeyBytes(std::string_view key, Material& out) {
+  size_t n = 0;
+  for (char c : key) {
+    if (c == 0 || n == kMaterialBytes) break;
+    auto unit = static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
+    out[n++] = static_cast<uint8_t>(unit & 0xFF);
+    out[n++] = static_cast<uint8_t>(unit >> 8);
+  }
+  return n;
+}
+
+// The key bytes repeated to the 72 bytes the key schedule reads; zeros for an empty key.
+void FillMaterial(const uint8_t* key, size_t length, Material& out) {
+  if (length == 0) {
+    std::memset(out, 0, kMaterialBytes);
+    return;
+  }
+  // Doubling the filled part keeps it a whole number of repetitions (and avoids a division a byte).
+  size_t filled = std::min(length, kMaterialBytes);
+  std::memcpy(out, key, filled);
+  while (filled < kMaterialBytes) {
+    size_t n = std::min(filled, kMaterialBytes - filled);
+    std::memcpy(out + filled, out, n);
+    filled += n;
+  }
+}
+
+uint32_t LoadLittle32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void StoreLittle32(uint32_t v, uint8_t* p) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// Writes "%08X" of v at out[0..8).
+void PutHex32(uint32_t v, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = 7; i >= 0; --i, v >>= 4) out[i] = kDigits[v & 0xF];
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Reads hex[begin, end) clipped to the text the way "%X" reads digits: up to the first
+// non-digit, 0 when there is none. At most 8 digits, so the value always fits.
+uint32_t ReadHexWord(std::string_view hex, size_t begin, size_t end) {
+  if (end > hex.size()) end = hex.size();
+  uint32_t value = 0;
+  for (size_t i = begin; i < end; ++i) {
+    int digit = HexDigitValue(hex[i]);
+    if (digit < 0) break;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// Enciphers `size` bytes, zero-padded to whole blocks, into 16 digits per block.
+std::string EncipherBytes(const Blowfish& blowfish, const uint8_t* bytes, size_t size) {
+  size_t blocks = (size + 7) / 8;
+  std::string hex(16 * blocks, '\0');
+  for (size_t b = 0; b < blocks; ++b) {
+    uint8_t block[8] = {};
+    std::memcpy(block, bytes + 8 * b, std::min<size_t>(8, size - 8 * b));
+    uint32_t left = LoadLittle32(block);
+    uint32_t right = LoadLittle32(block + 4);
+    blowfish.Encrypt(left, right);
+    PutHex32(left, &hex[16 * b]);
+    PutHex32(right, &hex[16 * b + 8]);
+  }
+  return hex;
+}
+
+// Deciphers groups of 16 digits into 8 bytes each, followed by one zero unit.
+std::vector<uint8_t> DecipherBytes(const Blowfish& blowfish, std::string_view hex) {
+  std::vector<uint8_t> bytes(8 * ((hex.size() + 15) / 16) + 2, 0);
+  for (size_t o = 0; o < hex.size(); o += 16) {
+    uint32_t left = ReadHexWord(hex, o, o + 8);
+    uint32_t right = ReadHexWord(hex, o + 8, o + 16);
+    blowfish.Decrypt(left, right);
+    StoreLittle32(left, &bytes[o / 2]);
+    StoreLittle32(right, &bytes[o / 2 + 4]);
+  }
+  return bytes;
+}
+
+std::atomic<bool> g_cache_enabled{true};
+
+}  // namespace
+
+// A few set-up ciphers per thread, least recently used evicted first. With the cache
+// switched off, one slot is set up anew on every look-up.
+class CipherCache {
+ public:
+  ~CipherCache() {
+    for (ValueCipher& cipher : slots_) Wipe(cipher);
+  }
+
+  static CipherCache& ForThisThread() {
+    // Heap-allocated so that a thread holds only a pointer in thread-local storage.
+    thread_local std::unique_ptr<CipherCache> cache(new CipherCache);
+    return *cache;
+  }
+
+  const ValueCipher& Get(const Material& material) {
+    size_t slot;
+    if (g_cache_enabled.load(std::memory_order_relaxed)) {
+      slot = Find(material);
+      if (slot < kSlots) {
+        last_use_[slot] = ++clock_;
+        return slots_[slot];
+      }
+      slot = LeastRecentlyUsed();
+      last_use_[slot] = ++clock_;
+    } else {
+      slot = 0;
+      last_use_[slot] = 0;  // left unused, so it is never found when the cache comes back on
+    }
+    Wipe(slots_[slot]);
+    slots_[slot].SetUp(material, kMaterialBytes);
+    return slots_[slot];
+  }
+
+ private:
+  static constexpr size_t kSlots = 4;
+
+  CipherCache() = default;
+
+  static void Wipe(ValueCipher& cipher) {
+    cipher.blowfish_.Wipe();
+    explicit_bzero(cipher.material_, sizeof(cipher.material_));
+  }
+
+  size_t Find(const Material& material) const {
+    for (size_t i = 0; i < kSlots; ++i) {
+      if (last_use_[i] != 0 && std::memcmp(slots_[i].material_, material, kMaterialBytes) == 0)
+        return i;
+    }
+    return kSlots;
+  }
+
+  size_t LeastRecentlyUsed() const {
+    size_t oldest = 0;
+    for (size_t i = 1; i < kSlots; ++i) {
+      if (last_use_[i] < last_use_[oldest]) oldest = i;
+    }
+    return oldest;
+  }
+
+  ValueCipher slots_[kSlots];
+  uint64_t last_use_[kSlots] = {};  // 0: the slot holds no cipher
+  uint64_t clock_ = 0;
+};
+
+ValueCipher ValueCipher::ForKey(std::u16string_view key) {
+  Material bytes;
+  ValueCipher cipher;
+  cipher.SetUp(bytes, WideKeyBytes(key, bytes));
+  return cipher;
+}
+
+ValueCipher ValueCipher::ForNarrowKey(std::string_view key) {
+  Material bytes;
+  ValueCipher cipher;
+  cipher.SetUp(bytes, NarrowKeyBytes(key, bytes));
+  return cipher;
+}
+
+void ValueCipher::SetUp(const uint8_t* key, size_t length) {
+  FillMaterial(key, length, material_);
+  blowfish_.SetKey(material_, kMaterialBytes);
+}
+
+std::string ValueCipher::EncipherToHex(std::u16string_view plain) const {
+  std::vector<uint8_t> bytes(2 * plain.size(), 0);
+  for (size_t i = 0; i < plain.size(); ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(plain[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<uint8_t>(plain[i] >> 8);
+  }
+  return EncipherBytes(blowfish_, bytes.data(), bytes.size());
+}
+
+std::optional<std::u16string> ValueCipher::DecipherFromHex(std::string_view hex) const {
+  if (hex.empty()) return std::nullopt;
+  std::vector<uint8_t> bytes = DecipherBytes(blowfish_, hex);
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    auto unit = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
+std::string ValueCipher::EncipherNarrowToHex(std::string_view plain) const {
+  return EncipherBytes(blowfish_, reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
+}
+
+std::string ValueCipher::DecipherNarrowFromHex(std::string_view hex) const {
+  if (hex.empty()) return {};
+  std::vector<uint8_t> bytes = DecipherBytes(blowfish_, hex);
+  size_t length = 0;
+  while (bytes[length] != 0) ++length;  // the buffer ends in zeros
+  return std::string(reinterpret_cast<const char*>(bytes.data()), length);
+}
+
+const ValueCipher& CachedCipher(std::u16string_view key) {
+  Material bytes, material;
+  FillMaterial(bytes, WideKeyBytes(key, bytes), material);
+  return CipherCache::ForThisThread().Get(material);
+}
+
+namespace {
+
+const ValueCipher& CachedNarrowCipher(std::string_view key) {
+  Material bytes, material;
+  FillMaterial(bytes, NarrowKeyBytes(key, bytes), material);
+  return CipherCache::ForThisThread().Get(material);
+}
+
+}  // namespace
+
+std::string EncipherToHex(std::u16string_view key, std::u16string_view plain) {
+  return CachedCipher(key).EncipherToHex(plain);
+}
+
+std::optional<std::u16string> DecipherFromHex(std::u16string_view key, std::string_view hex) {
+  return CachedCipher(key).DecipherFromHex(hex);
+}
+
+std::string EncipherNarrowToHex(std::string_view key, std::string_view plain) {
+  return CachedNarrowCipher(key).EncipherNarrowToHex(plain);
+}
+
+std::string DecipherNarrowFromHex(std::string_view key, std::string_view hex) {
+  return CachedNarrowCipher(key).DecipherNarrowFromHex(hex);
+}
+
+void SetCipherCacheEnabled(bool enabled) { g_cache_enabled.store(enabled, std::memory_order_relaxed); }
