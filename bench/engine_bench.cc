@@ -221,6 +221,6 @@ void BM_OpenDatabaseMemory(benchmark::State& state) {
   state.counters["ratio"] = ratio;
 }
 BENCHMARK(BM_OpenDatabaseMemory)->Iterations(3);
-TAVISKO_GOAL("memory_vs_file_size", "BM_OpenDatabaseMemory", "", 4.0);
+TAVISKO_GOAL("memory_vs_file_size", "BM_OpenDatabaseMemory/iterations:3", "", 4.0);
 
 }  // namespace

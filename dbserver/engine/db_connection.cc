@@ -233,7 +233,7 @@ HRESULT CDBConnection::ChangePassword(BSTR old_key, BSTR new_key) {
 
 HRESULT CDBConnection::ChangePasswordLocked(std::u16string_view old_key, std::u16string_view new_key) {
   // 1. Pending changes reach the disk even if the change fails later.
-  document_.Save();
+  const bool saved = SUCCEEDED(document_.Save());
   if (FAILED(ValidateMasterKey(old_key))) return DBE_BAD_PASSWORD;
   // A database under an empty key could never be opened again.
   if (new_key.empty()) return DBE_BAD_PASSWORD;
@@ -270,13 +270,17 @@ HRESULT CDBConnection::ChangePasswordLocked(std::u16string_view old_key, std::u1
     }
   }
   new_document.Reset();
-  new_document.Save();
 
-  // 4. The old file goes to the backup folder, the new one takes its place.
+  // 4. The old file goes to the backup folder, the new one takes its place. The file
+  // saved above is the old document byte for byte, so the backup is a second name of
+  // it where the file system allows; otherwise the document is written again.
   const std::string backup_folder = JoinPath(folder, "Backups") + kPathSeparator;
   CreateFolder(backup_folder);
-  hr = document_.SaveAs(backup_folder + "backup-" + BackupStamp(ClockNow()) + ".xml");
-  if (FAILED(hr)) return hr;
+  const std::string backup = backup_folder + "backup-" + BackupStamp(ClockNow()) + ".xml";
+  if (!saved || ReplaceWithLink(location_, backup) != ERROR_SUCCESS) {
+    hr = document_.SaveAs(backup);
+    if (FAILED(hr)) return hr;
+  }
   hr = new_document.SaveAs(location_);
   if (FAILED(hr)) {
     document_.Load(location_);

@@ -169,7 +169,7 @@ TEST_F(DBConnectionTest, ConnectErrors) {
   const std::string validation = InfoValue(PathOf("good.xml"), "ValidationInfo");
   WriteFile(PathOf("not.xml"), "plain text");
   WriteFile(PathOf("noinfo.xml"), "<TKDB><Userdata/><Webforms/></TKDB>");
-  WriteFile(PathOf("version.xml"), Replace(good, "\"1.0\"", "\"1.00\""));
+  WriteFile(PathOf("version.xml"), Replace(good, "value=\"1.0\"", "value=\"1.00\""));
   WriteFile(PathOf("novalidation.xml"), Replace(good, "ValidationInfo", "Other"));
   WriteFile(PathOf("nomodified.xml"), Replace(good, "<LastModified", "<Other"));
   WriteFile(PathOf("odd.xml"), Replace(good, validation, validation.substr(0, 37)));
@@ -428,28 +428,33 @@ TEST_F(DBConnectionTest, DeeplyNestedAndBrokenNamesAreHandled) {
   EXPECT_EQ(Connect(reopened, PathOf("db.xml"), u"k2"), S_OK);
 }
 
-// Fails each file step of a Commit in turn: the failure is reported and the file on
-// disk is always a whole database, before or after the change.
+// Fails each file step of a Commit in turn: the file on disk is always a whole
+// database, holding the change exactly when Commit reports success.
 TEST_F(DBConnectionTest, CommitUnderInjectedFaultsKeepsAWholeFile) {
   CDBConnection connection;
   MakeFilledDatabase(connection);
+  std::u16string committed;  // the value of "Userdata/step" on disk
   for (int step = 1;; ++step) {
-    ASSERT_EQ(connection.CreateKey(B(u"old").Get(), B(u"Userdata/step").Get(),
-                                   BStr(std::u16string(1, u'a' + step)).Get()),
-              S_OK);
+    const std::u16string value(static_cast<size_t>(step), u's');
+    ASSERT_EQ(connection.CreateKey(B(u"old").Get(), B(u"Userdata/step").Get(), BStr(value).Get()), S_OK);
     FailFileStepForTesting(step);
     HRESULT hr = connection.Commit();
     bool fired = FileFaultFiredForTesting();
     FailFileStepForTesting(0);
+    if (SUCCEEDED(hr)) committed = value;
+
     CDBConnection reader;
     ASSERT_EQ(Connect(reader, PathOf("db.xml"), u"old"), S_OK) << "step " << step;
     ExpectFilledKeys(reader, u"old");
+    std::u16string on_disk;
+    EXPECT_EQ(SUCCEEDED(Lookup(reader, u"old", u"Userdata/step", &on_disk)), !committed.empty());
+    EXPECT_EQ(on_disk, committed) << "step " << step;
     if (!fired) {
       EXPECT_EQ(hr, S_OK);
       break;
     }
-    EXPECT_TRUE(FAILED(hr)) << "step " << step;
   }
+  EXPECT_GT(committed.size(), 1u);  // some step failed, a later one succeeded
 }
 
 // Fails each file step of a password change in turn, each time on a fresh copy: the

@@ -61,7 +61,7 @@ TEST_F(DBDocumentTest, NameModePrefixesAndStripsT) {
   document_.SetNameMode(true);
   ASSERT_EQ(document_.FindChild("0ABC", true), S_OK);
   ASSERT_EQ(document_.SaveAs(PathOf("out.xml")), S_OK);
-  EXPECT_NE(ReadFile(PathOf("out.xml")).find("<Userdata><T0ABC /></Userdata>"), std::string::npos)
+  EXPECT_NE(ReadFile(PathOf("out.xml")).find("<Userdata><T0ABC/></Userdata>"), std::string::npos)
       << ReadFile(PathOf("out.xml"));
 
   ASSERT_EQ(document_.ToParent(), S_OK);

@@ -1,6 +1,6 @@
 // The key operations of CDBConnection: looking up, creating, linking, deleting and
 // listing keys of the two key trees by key path.
-#include <cstdio>
+#include <algorithm>
 
 #include "dbserver/engine/db_connection.h"
 #include "dbserver/engine/db_constants.h"
@@ -15,6 +15,19 @@ namespace {
 
 BSTR ToBstr(const std::optional<std::u16string>& text) {
   return text ? SysAllocStringView(*text) : nullptr;
+}
+
+// The listing flags as "%X" prints them.
+BSTR FlagsText(uint32_t flags) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  char16_t text[8];
+  size_t length = 0;
+  do {
+    text[length++] = kDigits[flags & 0xF];
+    flags >>= 4;
+  } while (flags != 0);
+  std::reverse(text, text + length);
+  return SysAllocStringLen(text, static_cast<UINT>(length));
 }
 
 }  // namespace
@@ -124,12 +137,9 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
   hr = document_.BeginChildren(&count);
   if (FAILED(hr)) return hr;
 
-  struct Listed {
-    BStr name;
-    uint32_t flags;
-  };
-  std::vector<Listed> children;
-  children.reserve(static_cast<size_t>(count));
+  // Rows of name and flags, moved into the array once their number is known.
+  std::vector<BStr> cells;
+  cells.reserve(2 * static_cast<size_t>(count));
   const ValueCipher& cipher = CachedCipher(BstrView(master));
   std::string name;
   bool has_children = false;
@@ -138,25 +148,22 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
     uint32_t flags = has_children ? kHasChildren : 0;
     if (document_.HasAttribute("value") == S_OK) flags |= kHasValue;
     if (document_.HasAttribute("link") == S_OK) flags |= kHasLink;
-    children.push_back({BStr::Attach(ToBstr(cipher.DecipherFromHex(name))), flags});
+    cells.push_back(BStr::Attach(ToBstr(cipher.DecipherFromHex(name))));
+    cells.push_back(BStr::Attach(FlagsText(flags)));
   }
   document_.Reset();
 
-  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(children.size()), 0}, {2, 0}};
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(cells.size() / 2), 0}, {2, 0}};
   SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 2, bounds);
-  if (!array) return E_OUTOFMEMORY;
-  for (size_t i = 0; i < children.size(); ++i) {
-    char flags[16];
-    std::snprintf(flags, sizeof flags, "%X", children[i].flags);
-    BStr flags_text = BStr::FromUtf8(flags);
-    LONG name_index[2] = {static_cast<LONG>(i), 0};
-    LONG flags_index[2] = {static_cast<LONG>(i), 1};
-    if (FAILED(SafeArrayPutElement(array, name_index, children[i].name.Get())) ||
-        FAILED(SafeArrayPutElement(array, flags_index, flags_text.Get()))) {
-      SafeArrayDestroy(array);
-      return E_OUTOFMEMORY;
-    }
+  void* data = nullptr;
+  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
+    SafeArrayDestroy(array);
+    return E_OUTOFMEMORY;
   }
+  // Row i holds cells 2i (name) and 2i + 1 (flags), as the array stores them.
+  BSTR* stored = static_cast<BSTR*>(data);
+  for (size_t i = 0; i < cells.size(); ++i) stored[i] = cells[i].Detach();
+  SafeArrayUnaccessData(array);
   result->vt = VT_ARRAY;
   result->parray = array;
   return S_OK;

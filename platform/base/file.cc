@@ -136,9 +136,10 @@ DWORD AtomicFileWriter::Commit() {
       error_ = LastError();
     } else {
       temp_path_.clear();
-      // The new name is in place; a failed folder flush is still reported, since the
-      // rename may not survive a crash.
-      error_ = SyncFolderOf(target_);
+      // The new file is in place and whole. Flushing the folder makes the rename
+      // durable; its failure is not reported, since the old file is gone either way and
+      // a reported error must mean the old file is as it was.
+      SyncFolderOf(target_);
     }
   }
   Discard();
@@ -160,6 +161,25 @@ DWORD CreateNewFile(const std::string& path, std::string_view content) {
   if (error == ERROR_SUCCESS) error = Sync(fd);
   if (::close(fd) != 0 && error == ERROR_SUCCESS) error = LastError();
   return error;
+}
+
+DWORD ReplaceWithLink(const std::string& existing, const std::string& target) {
+  PathParts parts = SplitPath(target);
+  std::string temp = parts.dir + "." + parts.fname + parts.ext + "." + RandomSuffix() + ".lnk";
+  if (StepFails()) return ERROR_DISK_FULL;
+  if (::link(existing.c_str(), temp.c_str()) != 0) return LastError();
+  DWORD error = ERROR_SUCCESS;
+  if (StepFails()) {
+    error = ERROR_DISK_FULL;
+  } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+    error = LastError();
+  }
+  if (error != ERROR_SUCCESS) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  SyncFolderOf(target);
+  return ERROR_SUCCESS;
 }
 
 DWORD CreateFolder(const std::string& path) {

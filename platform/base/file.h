@@ -10,9 +10,10 @@
 #include "platform/base/hresult.h"
 
 // Replaces a file as a whole: the new content goes to a fresh file in the target's
-// folder, is flushed to disk and renamed over the target, and the folder is flushed.
-// Until Commit succeeds the target is untouched; a writer destroyed without a
-// successful Commit removes its temporary file. Writes are buffered.
+// folder, is flushed to disk and renamed over the target, and the folder is flushed
+// (best effort: once renamed, the replacement has happened). When Commit fails the
+// target is untouched; a writer destroyed without a successful Commit removes its
+// temporary file. Writes are buffered.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string target);
@@ -42,6 +43,11 @@ DWORD ReplaceFileAtomically(const std::string& path, std::string_view content);
 // Creates `path` as a new file (ERROR_FILE_EXISTS when anything is there, a link
 // included), writes `content` and flushes it.
 DWORD CreateNewFile(const std::string& path, std::string_view content);
+
+// Makes `target` a second name of the file at `existing` (a hard link), replacing
+// whatever `target` was atomically. Fails where the file system has no hard links or
+// the two are on different file systems; the caller then writes a copy instead.
+DWORD ReplaceWithLink(const std::string& existing, const std::string& target);
 
 // Creates one folder level (mode 0700). ERROR_ALREADY_EXISTS when it is there.
 DWORD CreateFolder(const std::string& path);

@@ -74,11 +74,10 @@ TEST_F(FileTest, EveryFailedStepKeepsTheOldFile) {
       EXPECT_EQ(error, ERROR_SUCCESS);
       break;
     }
-    EXPECT_NE(error, ERROR_SUCCESS) << "step " << step;
-    // A failed folder flush comes after the rename; everything before it keeps the old file.
-    std::string content = Read(path);
-    EXPECT_TRUE(content == "old content" || content == std::string(100000, 'n')) << "step " << step;
-    if (content != "old content") EXPECT_EQ(step, 5);
+    // Only the folder flush comes after the rename: the replacement has happened then.
+    const bool after_rename = step == 5;
+    EXPECT_EQ(error == ERROR_SUCCESS, after_rename) << "step " << step;
+    EXPECT_EQ(Read(path), after_rename ? std::string(100000, 'n') : "old content") << "step " << step;
     EXPECT_EQ(EntriesInFolder(), 1u) << "step " << step;
   }
   EXPECT_EQ(step, 6);  // create, write, flush, rename, folder flush

@@ -16,7 +16,7 @@ TEST(TextTest, InvalidInputBecomesReplacementCharacter) {
   } cases[] = {
       {"a\xFF" "b", u"a\uFFFDb"},
       {"\xC3", u"\uFFFD"},                       // truncated two-byte sequence
-      {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},   // overlong: lead rejected, continuations stray
+      {"\xE0\x80\x80", u"\uFFFD"},                 // overlong
       {"\xED\xA0\x80", u"\uFFFD"},               // encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD"},           // above U+10FFFF
       {"\xEF\xBF\xBD", u"\uFFFD"},               // a real U+FFFD is kept

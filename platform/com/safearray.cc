@@ -13,6 +13,7 @@ struct SAFEARRAY {
   std::vector<SAFEARRAYBOUND> bounds;  // in dimension order
   size_t count;                        // product of the element counts
   void* data;                          // null when count is 0
+  ULONG locks = 0;                     // SafeArrayAccessData calls not yet undone
 };
 
 namespace {
@@ -87,7 +88,7 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabou
     }
   }
 
-  SAFEARRAY* psa = new (std::nothrow) SAFEARRAY{vt, {}, count, nullptr};
+  SAFEARRAY* psa = new (std::nothrow) SAFEARRAY{vt, {}, count, nullptr, 0};
   if (psa == nullptr) return nullptr;
   try {
     psa->bounds.assign(rgsabound, rgsabound + cDims);
@@ -107,6 +108,7 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabou
 
 HRESULT SafeArrayDestroy(SAFEARRAY* psa) {
   if (psa == nullptr) return S_OK;
+  if (psa->locks > 0) return DISP_E_ARRAYISLOCKED;
   FreeElements(psa);
   std::free(psa->data);
   delete psa;
@@ -215,5 +217,19 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
     }
   }
   *ppsaOut = copy;
+  return S_OK;
+}
+
+HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData) {
+  if (psa == nullptr || ppvData == nullptr) return E_INVALIDARG;
+  ++psa->locks;
+  *ppvData = psa->data;
+  return S_OK;
+}
+
+HRESULT SafeArrayUnaccessData(SAFEARRAY* psa) {
+  if (psa == nullptr) return E_INVALIDARG;
+  if (psa->locks == 0) return E_UNEXPECTED;
+  --psa->locks;
   return S_OK;
 }

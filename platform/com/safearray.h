@@ -33,3 +33,9 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* rgIndices, const void* p
 // pv receives a copy: a new BSTR, an int32_t, or a VARIANT (which must be initialised).
 HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* rgIndices, void* pv);
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
+// The element storage, for filling or reading many elements at once: one block, the
+// last dimension varying fastest, elements owned by the array (a BSTR stored there is
+// freed by SafeArrayDestroy). The array cannot be destroyed until every access is
+// undone by SafeArrayUnaccessData (DISP_E_ARRAYISLOCKED).
+HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);

@@ -319,4 +319,32 @@ TEST(SafeArrayTest, NullArgumentsAreInvalid) {
   EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);
 }
 
+TEST(SafeArrayTest, AccessDataFillsRowsInPlaceAndLocksTheArray) {
+  SAFEARRAYBOUND bounds[2] = {{3, 0}, {2, 0}};
+  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 2, bounds);
+  ASSERT_NE(array, nullptr);
+  void* data = nullptr;
+  ASSERT_EQ(SafeArrayAccessData(array, &data), S_OK);
+  BSTR* cells = static_cast<BSTR*>(data);
+  for (int row = 0; row < 3; ++row) {
+    cells[2 * row] = SysAllocStringUtf8("name" + std::to_string(row));
+    cells[2 * row + 1] = SysAllocStringUtf8(std::to_string(row));
+  }
+  EXPECT_EQ(SafeArrayDestroy(array), DISP_E_ARRAYISLOCKED);
+  ASSERT_EQ(SafeArrayUnaccessData(array), S_OK);
+  EXPECT_EQ(SafeArrayUnaccessData(array), E_UNEXPECTED);
+
+  // The last dimension varies fastest: [row, column] is cell 2 * row + column.
+  LONG at[2] = {2, 0};
+  BSTR name = nullptr;
+  ASSERT_EQ(SafeArrayGetElement(array, at, &name), S_OK);
+  EXPECT_EQ(BstrView(name), u"name2");
+  SysFreeString(name);
+  at[1] = 1;
+  ASSERT_EQ(SafeArrayGetElement(array, at, &name), S_OK);
+  EXPECT_EQ(BstrView(name), u"2");
+  SysFreeString(name);
+  EXPECT_EQ(SafeArrayDestroy(array), S_OK);  // frees the stored strings
+}
+
 }  // namespace

@@ -1,12 +1,13 @@
 #include "platform/xml/child_index.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
 
 constexpr size_t kMinSlots = 16;
 
-size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+uint32_t HashOf(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
 
 // At most four fifths of the slots are used: short probe runs at a modest size.
 bool FitsIn(size_t used, size_t slots) { return used * 5 <= slots * 4; }
@@ -24,12 +25,26 @@ ChildIndex::ChildIndex(pugi::xml_node parent) {
     if (child.type() == pugi::node_element) Insert(child);
 }
 
-size_t ChildIndex::SlotOf(std::string_view name, size_t hash) const {
+void ChildIndex::Fill(Slot& slot, pugi::xml_node node, uint32_t hash) {
+  std::string_view name = node.name();
+  slot.node = node.internal_object();
+  slot.hash = hash;
+  slot.size = static_cast<uint32_t>(name.size());
+  if (name.size() <= kInlineName)
+    std::memcpy(slot.text, name.data(), name.size());
+  else
+    slot.name = name.data();
+}
+
+bool ChildIndex::Matches(const Slot& slot, std::string_view name, uint32_t hash) {
+  if (slot.hash != hash || slot.size != name.size()) return false;
+  return std::memcmp(slot.size <= kInlineName ? slot.text : slot.name, name.data(), name.size()) == 0;
+}
+
+size_t ChildIndex::SlotOf(std::string_view name, uint32_t hash) const {
   size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (!slot.node || (slot.hash == hash && name == slot.name)) return i;
-  }
+  for (size_t i = hash & mask;; i = (i + 1) & mask)
+    if (!slots_[i].node || Matches(slots_[i], name, hash)) return i;
 }
 
 pugi::xml_node ChildIndex::Find(std::string_view name) const {
@@ -37,13 +52,13 @@ pugi::xml_node ChildIndex::Find(std::string_view name) const {
 }
 
 void ChildIndex::Insert(pugi::xml_node child) {
-  size_t hash = HashOf(child.name());
+  uint32_t hash = HashOf(child.name());
   Slot& slot = slots_[SlotOf(child.name(), hash)];
   if (slot.node) {
     has_duplicates_ = true;  // the earlier child stays first
     return;
   }
-  slot = Slot{child.name(), child.internal_object(), hash};
+  Fill(slot, child, hash);
   ++used_;
 }
 
@@ -69,9 +84,8 @@ void ChildIndex::Removing(pugi::xml_node child) {
   if (slots_[i].node != child.internal_object()) return;  // not the first of its name
   if (has_duplicates_) {
     for (pugi::xml_node next = child.next_sibling(); next; next = next.next_sibling()) {
-      if (next.type() == pugi::node_element && std::string_view(next.name()) == child.name()) {
-        slots_[i].node = next.internal_object();
-        slots_[i].name = next.name();
+      if (next.type() == pugi::node_element && NameEquals(next.name(), child.name())) {
+        Fill(slots_[i], next, slots_[i].hash);
         return;
       }
     }

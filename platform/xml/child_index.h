@@ -4,15 +4,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
 
+// True when the node name `text` is `name`. Reads `text` only up to the first
+// difference; a name holding a NUL matches nothing, as no node name holds one.
+inline bool NameEquals(const char* text, std::string_view name) {
+  for (char c : name) {
+    if (c == '\0' || *text != c) return false;
+    ++text;
+  }
+  return *text == '\0';
+}
+
 // One element's child elements by name: each name maps to the first child element of
-// that name in document order. The keys point into pugixml's name storage, which lives
-// as long as the node does; element names never change.
+// that name in document order. Long names are kept as pointers to pugixml's copy, which
+// lives as long as the node does; element names never change.
 class ChildIndex {
  public:
   // Indexes every child element of `parent`.
@@ -27,15 +38,24 @@ class ChildIndex {
   void Removing(pugi::xml_node child);
 
  private:
-  // Open addressing with linear probing; an empty slot has no node. The full hash is
-  // kept so that probes rarely touch the name itself.
-  struct Slot {
-    const char* name = nullptr;
+  // Open addressing with linear probing; an empty slot has no node. A slot holds part
+  // of the hash and, when short, the name itself, so that a probe reads one cache line
+  // and seldom the name in the document. (Names are far below 4 GiB: files are at most
+  // 1 GiB.)
+  static constexpr size_t kInlineName = 16;
+  struct alignas(32) Slot {
     pugi::xml_node_struct* node = nullptr;
-    size_t hash = 0;
+    uint32_t hash = 0;
+    uint32_t size = 0;
+    union {
+      char text[kInlineName] = {};  // when size <= kInlineName
+      const char* name;        // otherwise: pugixml's copy
+    };
   };
 
-  size_t SlotOf(std::string_view name, size_t hash) const;
+  static void Fill(Slot& slot, pugi::xml_node node, uint32_t hash);
+  static bool Matches(const Slot& slot, std::string_view name, uint32_t hash);
+  size_t SlotOf(std::string_view name, uint32_t hash) const;
   void Insert(pugi::xml_node child);
   void Grow();
   void EraseSlot(size_t i);

@@ -146,7 +146,7 @@ XmlNode XmlDocument::SelectChild(XmlNode parent, std::string_view name) {
   size_t scanned = 0;
   for (pugi::xml_node child = parent.node_.first_child(); child; child = child.next_sibling()) {
     if (++scanned > kIndexThreshold) return XmlNode(indexes_->Build(parent.node_).Find(name));
-    if (child.type() == pugi::node_element && name == child.name()) return XmlNode(child);
+    if (child.type() == pugi::node_element && NameEquals(child.name(), name)) return XmlNode(child);
   }
   return XmlNode();
 }

@@ -205,8 +205,12 @@ TEST_P(SelectChildTest, AgreesWithAScanThroughRandomEdits) {
   ASSERT_EQ(doc_.LoadText(ParentWithDuplicates(children)), XmlLoadResult::kLoaded);
   XmlNode r = doc_.DocumentElement();
   std::mt19937 random(children);
-  const unsigned names = children / 2 + 3;  // a few names that are not there at first
-  auto name_of = [](unsigned k) { return "e" + std::to_string(k); };
+  // The names there at first, then more and longer ones, so that the index grows and
+  // keeps names too long to hold in its slots.
+  const unsigned names = 2 * children + 3;
+  auto name_of = [&](unsigned k) {
+    return (k < static_cast<unsigned>(children / 2) ? "e" : "appended_element_") + std::to_string(k);
+  };
   for (int step = 0; step < 400; ++step) {
     SCOPED_TRACE(step);
     std::vector<XmlNode> nodes = doc_.ChildNodes(r);

@@ -1,6 +1,7 @@
 #include "shared/cipher/value_cipher.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -52,29 +53,21 @@ void FillMaterial(const uint8_t* key, size_t length, Material& out) {
   }
 }
 
-uint32_t LoadLittle32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void StoreLittle32(uint32_t v, uint8_t* p) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-// Writes "%08X" of v at out[0..8).
+// "%08X" of v at out[0..8).
 void PutHex32(uint32_t v, char* out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   for (int i = 7; i >= 0; --i, v >>= 4) out[i] = kDigits[v & 0xF];
 }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of each hexadecimal digit of either case; -1 for every other byte.
+constexpr auto kHexValues = [] {
+  std::array<int8_t, 256> values{};
+  values.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<int8_t>(c - 'a' + 10);
+  return values;
+}();
 
 // Reads hex[begin, end) clipped to the text the way "%X" reads digits: up to the first
 // non-digit, 0 when there is none. At most 8 digits, so the value always fits.
@@ -82,40 +75,35 @@ uint32_t ReadHexWord(std::string_view hex, size_t begin, size_t end) {
   if (end > hex.size()) end = hex.size();
   uint32_t value = 0;
   for (size_t i = begin; i < end; ++i) {
-    int digit = HexDigitValue(hex[i]);
+    int digit = kHexValues[static_cast<unsigned char>(hex[i])];
     if (digit < 0) break;
     value = value << 4 | static_cast<uint32_t>(digit);
   }
   return value;
 }
 
-// Enciphers `size` bytes, zero-padded to whole blocks, into 16 digits per block.
-std::string EncipherBytes(const Blowfish& blowfish, const uint8_t* bytes, size_t size) {
-  size_t blocks = (size + 7) / 8;
+// Enciphers plaintext given as 32-bit words (L and R of each block, zero-padded) into
+// 16 digits per block.
+std::string EncipherWords(const Blowfish& blowfish, std::vector<uint32_t>& words) {
+  size_t blocks = words.size() / 2;
+  blowfish.EncryptBlocks(words.data(), blocks);
   std::string hex(16 * blocks, '\0');
-  for (size_t b = 0; b < blocks; ++b) {
-    uint8_t block[8] = {};
-    std::memcpy(block, bytes + 8 * b, std::min<size_t>(8, size - 8 * b));
-    uint32_t left = LoadLittle32(block);
-    uint32_t right = LoadLittle32(block + 4);
-    blowfish.Encrypt(left, right);
-    PutHex32(left, &hex[16 * b]);
-    PutHex32(right, &hex[16 * b + 8]);
-  }
+  for (size_t i = 0; i < words.size(); ++i) PutHex32(words[i], &hex[8 * i]);
   return hex;
 }
 
-// Deciphers groups of 16 digits into 8 bytes each, followed by one zero unit.
-std::vector<uint8_t> DecipherBytes(const Blowfish& blowfish, std::string_view hex) {
-  std::vector<uint8_t> bytes(8 * ((hex.size() + 15) / 16) + 2, 0);
-  for (size_t o = 0; o < hex.size(); o += 16) {
-    uint32_t left = ReadHexWord(hex, o, o + 8);
-    uint32_t right = ReadHexWord(hex, o + 8, o + 16);
-    blowfish.Decrypt(left, right);
-    StoreLittle32(left, &bytes[o / 2]);
-    StoreLittle32(right, &bytes[o / 2 + 4]);
-  }
-  return bytes;
+// Deciphers groups of 16 digits into the words of their blocks.
+std::vector<uint32_t> DecipherWords(const Blowfish& blowfish, std::string_view hex) {
+  size_t blocks = (hex.size() + 15) / 16;
+  std::vector<uint32_t> words(2 * blocks);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = ReadHexWord(hex, 8 * i, 8 * i + 8);
+  blowfish.DecryptBlocks(words.data(), blocks);
+  return words;
+}
+
+// Byte k of the little-endian byte sequence that the words stand for.
+uint8_t ByteOf(const std::vector<uint32_t>& words, size_t k) {
+  return static_cast<uint8_t>(words[k / 4] >> (8 * (k % 4)));
 }
 
 std::atomic<bool> g_cache_enabled{true};
@@ -206,36 +194,35 @@ void ValueCipher::SetUp(const uint8_t* key, size_t length) {
 }
 
 std::string ValueCipher::EncipherToHex(std::u16string_view plain) const {
-  std::vector<uint8_t> bytes(2 * plain.size(), 0);
-  for (size_t i = 0; i < plain.size(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(plain[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<uint8_t>(plain[i] >> 8);
-  }
-  return EncipherBytes(blowfish_, bytes.data(), bytes.size());
+  // Four units to a block: L holds units 0 and 1 (low byte first), R units 2 and 3.
+  std::vector<uint32_t> words(2 * ((plain.size() + 3) / 4), 0);
+  for (size_t i = 0; i < plain.size(); ++i) words[i / 2] |= uint32_t{plain[i]} << (16 * (i % 2));
+  return EncipherWords(blowfish_, words);
 }
 
 std::optional<std::u16string> ValueCipher::DecipherFromHex(std::string_view hex) const {
   if (hex.empty()) return std::nullopt;
-  std::vector<uint8_t> bytes = DecipherBytes(blowfish_, hex);
-  std::u16string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    auto unit = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-    if (unit == 0) break;
-    text.push_back(unit);
-  }
+  std::vector<uint32_t> words = DecipherWords(blowfish_, hex);
+  std::u16string text(2 * words.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(words[i / 2] >> (16 * (i % 2)));
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
   return text;
 }
 
 std::string ValueCipher::EncipherNarrowToHex(std::string_view plain) const {
-  return EncipherBytes(blowfish_, reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
+  std::vector<uint32_t> words(2 * ((plain.size() + 7) / 8), 0);
+  for (size_t i = 0; i < plain.size(); ++i)
+    words[i / 4] |= uint32_t{static_cast<unsigned char>(plain[i])} << (8 * (i % 4));
+  return EncipherWords(blowfish_, words);
 }
 
 std::string ValueCipher::DecipherNarrowFromHex(std::string_view hex) const {
   if (hex.empty()) return {};
-  std::vector<uint8_t> bytes = DecipherBytes(blowfish_, hex);
-  size_t length = 0;
-  while (bytes[length] != 0) ++length;  // the buffer ends in zeros
-  return std::string(reinterpret_cast<const char*>(bytes.data()), length);
+  std::vector<uint32_t> words = DecipherWords(blowfish_, hex);
+  std::string text;
+  for (size_t k = 0; k < 4 * words.size() && ByteOf(words, k) != 0; ++k)
+    text.push_back(static_cast<char>(ByteOf(words, k)));
+  return text;
 }
 
 const ValueCipher& CachedCipher(std::u16string_view key) {

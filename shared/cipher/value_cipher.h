@@ -18,6 +18,9 @@ class Blowfish {
   void SetKey(const uint8_t* key, size_t length);
   void Encrypt(uint32_t& left, uint32_t& right) const;
   void Decrypt(uint32_t& left, uint32_t& right) const;
+  // Many blocks in place: words holds L0, R0, L1, R1, ...
+  void EncryptBlocks(uint32_t* words, size_t blocks) const;
+  void DecryptBlocks(uint32_t* words, size_t blocks) const;
   // Overwrites the schedule (used before a cached schedule is dropped).
   void Wipe();
 

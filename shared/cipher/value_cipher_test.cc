@@ -94,6 +94,24 @@ TEST_F(ValueCipherTest, BlockLayoutMatchesTheCore) {
   }
 }
 
+// Long texts are enciphered several blocks at a time; each block must still come out
+// as the core makes it on its own.
+TEST_F(ValueCipherTest, ManyBlocksMatchTheCoreBlockByBlock) {
+  for (size_t units : {15u, 16u, 17u, 37u}) {
+    std::u16string plain;
+    std::vector<std::pair<uint32_t, uint32_t>> words((units + 3) / 4, {0, 0});
+    for (size_t i = 0; i < units; ++i) {
+      char16_t unit = static_cast<char16_t>(0x41 + 977 * i);
+      plain += unit;
+      uint32_t& word = i % 4 < 2 ? words[i / 4].first : words[i / 4].second;
+      word |= uint32_t{unit} << (16 * (i % 2));
+    }
+    std::string expected = CoreHex({'k', 0, 'e', 0, 'y', 0}, words);
+    EXPECT_EQ(EncipherToHex(u"key", plain), expected) << units;
+    EXPECT_EQ(DecipherFromHex(u"key", expected), plain) << units;
+  }
+}
+
 TEST_F(ValueCipherTest, SixteenUpperCaseDigitsPerBlock) {
   const struct {
     size_t wide_units, digits;
