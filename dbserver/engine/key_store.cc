@@ -142,13 +142,15 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
   cells.reserve(2 * static_cast<size_t>(count));
   const ValueCipher& cipher = CachedCipher(BstrView(master));
   std::string name;
+  std::u16string plain;
   bool has_children = false;
   // A failure of NextChild ends the listing with what was collected.
   while (document_.NextChild(&name, &has_children) == S_OK) {
     uint32_t flags = has_children ? kHasChildren : 0;
     if (document_.HasAttribute("value") == S_OK) flags |= kHasValue;
     if (document_.HasAttribute("link") == S_OK) flags |= kHasLink;
-    cells.push_back(BStr::Attach(ToBstr(cipher.DecipherFromHex(name))));
+    const bool present = cipher.DecipherFromHex(name, &plain);
+    cells.push_back(BStr::Attach(present ? SysAllocStringView(plain) : nullptr));
     cells.push_back(BStr::Attach(FlagsText(flags)));
   }
   document_.Reset();

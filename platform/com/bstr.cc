@@ -18,11 +18,13 @@ BSTR Allocate(UINT length) {
   constexpr uint64_t kMaxBytes = UINT32_MAX;
   uint64_t bytes = uint64_t{length} * sizeof(OLECHAR);
   if (bytes > kMaxBytes) return nullptr;
-  void* block = std::calloc(1, sizeof(Prefix) + bytes + sizeof(OLECHAR));
+  void* block = std::malloc(sizeof(Prefix) + bytes + sizeof(OLECHAR));
   if (block == nullptr) return nullptr;
   auto* prefix = static_cast<Prefix*>(block);
   *prefix = static_cast<Prefix>(bytes);
-  return reinterpret_cast<BSTR>(prefix + 1);
+  BSTR text = reinterpret_cast<BSTR>(prefix + 1);
+  std::memset(text, 0, bytes + sizeof(OLECHAR));
+  return text;
 }
 
 }  // namespace

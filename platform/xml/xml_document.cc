@@ -89,7 +89,7 @@ bool DeclaresUtf8OrNothing(const pugi::xml_document& document) {
 pugi::xml_attribute FindAttribute(pugi::xml_node element, std::string_view name) {
   if (element.type() != pugi::node_element) return {};
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
-    if (name == attribute.name()) return attribute;
+    if (NameEquals(attribute.name(), name)) return attribute;
   return {};
 }
 

@@ -201,12 +201,21 @@ std::string ValueCipher::EncipherToHex(std::u16string_view plain) const {
 }
 
 std::optional<std::u16string> ValueCipher::DecipherFromHex(std::string_view hex) const {
-  if (hex.empty()) return std::nullopt;
-  std::vector<uint32_t> words = DecipherWords(blowfish_, hex);
-  std::u16string text(2 * words.size(), u'\0');
-  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(words[i / 2] >> (16 * (i % 2)));
-  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  std::u16string text;
+  if (!DecipherFromHex(hex, &text)) return std::nullopt;
   return text;
+}
+
+bool ValueCipher::DecipherFromHex(std::string_view hex, std::u16string* text) const {
+  text->clear();
+  if (hex.empty()) return false;
+  std::vector<uint32_t> words = DecipherWords(blowfish_, hex);
+  for (size_t i = 0; i < 2 * words.size(); ++i) {
+    auto unit = static_cast<char16_t>(words[i / 2] >> (16 * (i % 2)));
+    if (unit == 0) break;
+    text->push_back(unit);
+  }
+  return true;
 }
 
 std::string ValueCipher::EncipherNarrowToHex(std::string_view plain) const {

@@ -44,6 +44,8 @@ class ValueCipher {
   std::string EncipherToHex(std::u16string_view plain) const;
   // The deciphered text up to its first zero unit; nullopt (the absent string) when hex is empty.
   std::optional<std::u16string> DecipherFromHex(std::string_view hex) const;
+  // The same into `text`, reusing its storage; false (and `text` empty) for the absent string.
+  bool DecipherFromHex(std::string_view hex, std::u16string* text) const;
   // 16 digits per eight bytes, the last block padded with zero; empty for empty text.
   std::string EncipherNarrowToHex(std::string_view plain) const;
   // The deciphered bytes up to the first zero byte; empty for empty hex.
