@@ -286,7 +286,8 @@ HRESULT CDBConnection::ChangePasswordLocked(std::u16string_view old_key, std::u1
     document_.Load(location_);
     return hr;
   }
-  document_.Load(location_);
+  // The re-keyed document is what the location now holds.
+  document_.TakeFrom(new_document);
   DeleteFile(temp_path);
   return S_OK;
 }

@@ -25,6 +25,16 @@ HRESULT CDBDocument::Load(const std::string& path) {
   return S_OK;
 }
 
+void CDBDocument::TakeFrom(CDBDocument& other) {
+  document_ = std::move(other.document_);
+  Reset();
+  enumerating_ = false;
+  children_.clear();
+  other.Reset();
+  other.enumerating_ = false;
+  other.children_.clear();
+}
+
 HRESULT CDBDocument::Save() { return SaveAs(path_); }
 
 HRESULT CDBDocument::SaveAs(const std::string& path) {

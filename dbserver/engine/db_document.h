@@ -60,6 +60,11 @@ class CDBDocument {
   // created since BeginChildren, DBE_NO_ELEMENT_ACCESS for a node that is no element.
   HRESULT NextChild(std::string* name, bool* has_children);
 
+  // Takes over the parsed document of `other` (which is left without one), keeping
+  // this document's path; the cursor is reset. The same as loading the file that
+  // `other` was just saved to, without parsing it again.
+  void TakeFrom(CDBDocument& other);
+
   const std::string& path() const { return path_; }
   // The parsed document, for whole-tree work that the cursor cannot express; null
   // when the document object could not be created.

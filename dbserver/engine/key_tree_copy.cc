@@ -10,11 +10,34 @@ namespace {
 
 bool IsPlainName(std::string_view tag) { return tag == kUserdata || tag == kWebforms; }
 
-std::string NewTag(std::string_view tag, const ValueCipher& old_cipher, const ValueCipher& new_cipher) {
-  if (IsPlainName(tag)) return std::string(tag);
-  std::optional<std::u16string> name = old_cipher.DecipherFromHex(tag.substr(tag.empty() ? 0 : 1));
-  return "T" + new_cipher.EncipherToHex(name ? *name : std::u16string());
-}
+// Re-enciphers one element's name and value; the buffers are reused from key to key.
+class Rekeyer {
+ public:
+  Rekeyer(const ValueCipher& old_cipher, const ValueCipher& new_cipher)
+      : old_(old_cipher), new_(new_cipher) {}
+
+  const std::string& Tag(std::string_view tag) {
+    if (IsPlainName(tag)) return tag_.assign(tag);
+    old_.DecipherFromHex(tag.substr(tag.empty() ? 0 : 1), &plain_);
+    new_.EncipherToHex(plain_, &hex_);
+    tag_.assign("T").append(hex_);
+    return tag_;
+  }
+
+  // False when the value deciphers to empty text, which is stored as no value at all.
+  bool Value(std::string_view hex, std::string* rekeyed) {
+    if (!old_.DecipherFromHex(hex, &plain_) || plain_.empty()) return false;
+    new_.EncipherToHex(plain_, rekeyed);
+    return true;
+  }
+
+ private:
+  const ValueCipher& old_;
+  const ValueCipher& new_;
+  std::u16string plain_;
+  std::string hex_;
+  std::string tag_;
+};
 
 }  // namespace
 
@@ -26,18 +49,17 @@ HRESULT CopyKeyTree(XmlDocument& source, XmlDocument& target, std::string_view t
 
   // Pairs of (source element, its copy) whose children are still to be copied.
   std::vector<std::pair<XmlNode, XmlNode>> pending{{source_root, target_root}};
-  std::string text;
+  Rekeyer rekey(old_cipher, new_cipher);
+  std::string text, value;
   while (!pending.empty()) {
     auto [from, to] = pending.back();
     pending.pop_back();
     for (XmlNode child : source.ChildNodes(from)) {
       if (!child.IsElement()) continue;
-      XmlNode copy = target.AppendElement(to, NewTag(child.Name(), old_cipher, new_cipher));
+      XmlNode copy = target.AppendElement(to, rekey.Tag(child.Name()));
       if (!copy) return DBE_KEY_NOT_FOUND;
-      if (source.GetAttribute(child, "value", &text)) {
-        std::optional<std::u16string> value = old_cipher.DecipherFromHex(text);
-        if (value && !value->empty()) target.SetAttribute(copy, "value", new_cipher.EncipherToHex(*value));
-      }
+      if (source.GetAttribute(child, "value", &text) && rekey.Value(text, &value))
+        target.SetAttribute(copy, "value", value);
       if (source.GetAttribute(child, "link", &text)) target.SetAttribute(copy, "link", text);
       if (child.HasChildNodes()) pending.emplace_back(child, copy);
     }

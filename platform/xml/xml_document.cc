@@ -21,6 +21,24 @@ constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration
 // Below this many children a scan is as fast as an index.
 constexpr size_t kIndexThreshold = 32;
 
+// A zero-terminated copy of a name for pugixml, on the stack when it is short.
+class ZeroTerminated {
+ public:
+  explicit ZeroTerminated(std::string_view text) {
+    if (text.size() < sizeof short_) {
+      text.copy(short_, text.size());
+      short_[text.size()] = '\0';
+    } else {
+      long_.assign(text);
+    }
+  }
+  const char* c_str() const { return long_.empty() ? short_ : long_.c_str(); }
+
+ private:
+  char short_[128];
+  std::string long_;
+};
+
 class FileSink : public pugi::xml_writer {
  public:
   explicit FileSink(AtomicFileWriter& file) : file_(file) {}
@@ -156,7 +174,7 @@ XmlNode XmlDocument::AppendElement(XmlNode parent, std::string_view name) {
   if (type != pugi::node_element && type != pugi::node_document) return XmlNode();
   pugi::xml_node child = parent.node_.append_child(pugi::node_element);
   if (!child) throw std::bad_alloc();
-  if (!child.set_name(std::string(name).c_str())) {
+  if (!child.set_name(ZeroTerminated(name).c_str())) {
     parent.node_.remove_child(child);
     throw std::bad_alloc();
   }
@@ -198,7 +216,8 @@ bool XmlDocument::GetAttribute(XmlNode element, std::string_view name, std::stri
     value->clear();
     return false;
   }
-  *value = SanitizeUtf8(attribute.value());
+  value->assign(attribute.value());
+  if (!IsValidUtf8(*value)) *value = SanitizeUtf8(*value);
   return true;
 }
 
@@ -209,7 +228,7 @@ bool XmlDocument::HasAttribute(XmlNode element, std::string_view name) const {
 bool XmlDocument::SetAttribute(XmlNode element, std::string_view name, std::string_view value) {
   if (!element.IsElement()) return false;
   pugi::xml_attribute attribute = FindAttribute(element.node_, name);
-  if (!attribute) attribute = element.node_.append_attribute(std::string(name).c_str());
+  if (!attribute) attribute = element.node_.append_attribute(ZeroTerminated(name).c_str());
   if (!attribute || !attribute.set_value(value.data(), value.size())) throw std::bad_alloc();
   return true;
 }

@@ -84,12 +84,11 @@ uint32_t ReadHexWord(std::string_view hex, size_t begin, size_t end) {
 
 // Enciphers plaintext given as 32-bit words (L and R of each block, zero-padded) into
 // 16 digits per block.
-std::string EncipherWords(const Blowfish& blowfish, std::vector<uint32_t>& words) {
+void EncipherWords(const Blowfish& blowfish, std::vector<uint32_t>& words, std::string* hex) {
   size_t blocks = words.size() / 2;
   blowfish.EncryptBlocks(words.data(), blocks);
-  std::string hex(16 * blocks, '\0');
-  for (size_t i = 0; i < words.size(); ++i) PutHex32(words[i], &hex[8 * i]);
-  return hex;
+  hex->resize(16 * blocks);
+  for (size_t i = 0; i < words.size(); ++i) PutHex32(words[i], &(*hex)[8 * i]);
 }
 
 // Deciphers groups of 16 digits into the words of their blocks.
@@ -194,10 +193,16 @@ void ValueCipher::SetUp(const uint8_t* key, size_t length) {
 }
 
 std::string ValueCipher::EncipherToHex(std::u16string_view plain) const {
+  std::string hex;
+  EncipherToHex(plain, &hex);
+  return hex;
+}
+
+void ValueCipher::EncipherToHex(std::u16string_view plain, std::string* hex) const {
   // Four units to a block: L holds units 0 and 1 (low byte first), R units 2 and 3.
   std::vector<uint32_t> words(2 * ((plain.size() + 3) / 4), 0);
   for (size_t i = 0; i < plain.size(); ++i) words[i / 2] |= uint32_t{plain[i]} << (16 * (i % 2));
-  return EncipherWords(blowfish_, words);
+  EncipherWords(blowfish_, words, hex);
 }
 
 std::optional<std::u16string> ValueCipher::DecipherFromHex(std::string_view hex) const {
@@ -222,7 +227,9 @@ std::string ValueCipher::EncipherNarrowToHex(std::string_view plain) const {
   std::vector<uint32_t> words(2 * ((plain.size() + 7) / 8), 0);
   for (size_t i = 0; i < plain.size(); ++i)
     words[i / 4] |= uint32_t{static_cast<unsigned char>(plain[i])} << (8 * (i % 4));
-  return EncipherWords(blowfish_, words);
+  std::string hex;
+  EncipherWords(blowfish_, words, &hex);
+  return hex;
 }
 
 std::string ValueCipher::DecipherNarrowFromHex(std::string_view hex) const {

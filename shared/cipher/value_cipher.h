@@ -42,6 +42,8 @@ class ValueCipher {
 
   // 16 digits per four UTF-16 units, the last block padded with zero; empty for empty text.
   std::string EncipherToHex(std::u16string_view plain) const;
+  // The same into `hex`, reusing its storage.
+  void EncipherToHex(std::u16string_view plain, std::string* hex) const;
   // The deciphered text up to its first zero unit; nullopt (the absent string) when hex is empty.
   std::optional<std::u16string> DecipherFromHex(std::string_view hex) const;
   // The same into `text`, reusing its storage; false (and `text` empty) for the absent string.
