@@ -38,7 +38,9 @@ void CDBDocument::TakeFrom(CDBDocument& other) {
 HRESULT CDBDocument::Save() { return SaveAs(path_); }
 
 HRESULT CDBDocument::SaveAs(const std::string& path) {
-  if (!document_) return DBE_NO_DOCUMENT;
+  // A document that failed to load is empty: writing it would replace a damaged file
+  // with nothing.
+  if (!document_ || !document_->DocumentElement()) return DBE_NO_DOCUMENT;
   return HRESULT_FROM_WIN32(document_->Save(path));
 }
 

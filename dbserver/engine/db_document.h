@@ -28,7 +28,8 @@ class CDBDocument {
   // DBE_EMPTY_PATH, DBE_NO_PARSER, DBE_PARSE_FAILED or DBE_PARSE_EXCEPTION.
   HRESULT Load(const std::string& path);
   // Writes to the remembered path / to `path`, replacing the file atomically.
-  // DBE_NO_DOCUMENT, or the file system's error as an HRESULT.
+  // DBE_NO_DOCUMENT when nothing is loaded (never loaded, or the last Load failed),
+  // otherwise the file system's error as an HRESULT.
   HRESULT Save();
   HRESULT SaveAs(const std::string& path);
 

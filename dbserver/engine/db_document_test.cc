@@ -3,6 +3,7 @@
 #include "dbserver/engine/db_constants.h"
 #include "dbserver/engine/db_errors.h"
 #include "dbserver/engine/engine_test_support.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ TEST_F(DBDocumentTest, LoadErrors) {
       {folder_, DBE_PARSE_FAILED},
   };
   for (const auto& c : cases) EXPECT_EQ(document_.Load(c.path), c.expected) << c.path;
+}
+
+// A file that does not parse is never overwritten by the empty document left behind.
+TEST_F(DBDocumentTest, NothingLoadedIsNothingToSave) {
+  EXPECT_EQ(document_.SaveAs(PathOf("never.xml")), DBE_NO_DOCUMENT);
+  WriteFile(PathOf("damaged.xml"), "<TKDB><DBInfo><Name value='x'/></DBInfo><Userdata><T");
+  EXPECT_EQ(document_.Load(PathOf("damaged.xml")), DBE_PARSE_FAILED);
+  EXPECT_EQ(document_.Save(), DBE_NO_DOCUMENT);
+  EXPECT_EQ(ReadFile(PathOf("damaged.xml")), "<TKDB><DBInfo><Name value='x'/></DBInfo><Userdata><T");
+  EXPECT_FALSE(FileExists(PathOf("never.xml")));
 }
 
 TEST_F(DBDocumentTest, WithoutCurrentElementEveryCursorOperationFails) {
