@@ -281,11 +281,10 @@ HRESULT CDBConnection::ChangePasswordLocked(std::u16string_view old_key, std::u1
     hr = document_.SaveAs(backup);
     if (FAILED(hr)) return hr;
   }
+  // A failed save leaves the old file in place, and the current document was never
+  // changed: both stay usable under the old key.
   hr = new_document.SaveAs(location_);
-  if (FAILED(hr)) {
-    document_.Load(location_);
-    return hr;
-  }
+  if (FAILED(hr)) return hr;
   // The re-keyed document is what the location now holds.
   document_.TakeFrom(new_document);
   DeleteFile(temp_path);

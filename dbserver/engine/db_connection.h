@@ -58,7 +58,6 @@ class CDBConnection {
   HRESULT CreateLink(BSTR master, BSTR key, BSTR path);
   HRESULT CloseKey();
 
-  const std::string& location() const { return location_; }
   int64_t last_modified() const { return last_modified_; }
 
   // Listing flags.
