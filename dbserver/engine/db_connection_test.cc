@@ -410,9 +410,11 @@ TEST_F(DBConnectionTest, DeeplyNestedAndBrokenNamesAreHandled) {
   constexpr int kDepth = 200000;
   for (int i = 0; i < kDepth; ++i) nested += "<T0123456789ABCDEF>";
   for (int i = 0; i < kDepth; ++i) nested += "</T0123456789ABCDEF>";
-  // Names of odd length, with characters that are no hexadecimal digits, or empty.
-  nested += "<T123/><TZZ-not-hex/><T/>";
-  WriteFile(PathOf("db.xml"), WithUserdata(ReadFile(PathOf("db.xml")), nested));
+  // Names of odd length, with characters that are no hexadecimal digits, that are not
+  // UTF-8, or empty.
+  nested += "<T123/><TZZ-not-hex/><T\xFF\xFE/><T/>";
+  std::string file = WithUserdata(ReadFile(PathOf("db.xml")), nested);
+  WriteFile(PathOf("db.xml"), Replace(file, "value=\"Unknown\"", "value=\"Ana \xC3\x28\""));
 
   CDBConnection connection;
   ASSERT_EQ(Connect(connection, PathOf("db.xml"), u"k"), S_OK);
@@ -420,8 +422,11 @@ TEST_F(DBConnectionTest, DeeplyNestedAndBrokenNamesAreHandled) {
   ASSERT_EQ(connection.ListKeyValues(B(u"k").Get(), B(u"Userdata").Get(), &listing), S_OK);
   LONG last = -1;
   SafeArrayGetUBound(listing.parray, 1, &last);
-  EXPECT_EQ(last, 3);
+  EXPECT_EQ(last, 4);
   VariantClear(&listing);
+  BStr owner;
+  ASSERT_EQ(connection.GetOwner(owner.Receive()), S_OK);
+  EXPECT_EQ(owner.View(), u"Ana \uFFFD(");
   ASSERT_EQ(connection.ChangePassword(B(u"k").Get(), B(u"k2").Get()), S_OK);
   ASSERT_EQ(connection.Commit(), S_OK);
   CDBConnection reopened;
