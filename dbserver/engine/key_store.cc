@@ -30,6 +30,20 @@ BSTR FlagsText(uint32_t flags) {
   return SysAllocStringLen(text, static_cast<UINT>(length));
 }
 
+// An empty listing of `rows` rows of two cells, or null when memory runs out.
+SAFEARRAY* NewListing(size_t rows) {
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 0}, {2, 0}};
+  return SafeArrayCreate(VT_BSTR, 2, bounds);
+}
+
+// The cells of a listing, row i holding cells 2i (name) and 2i + 1 (flags) as the array
+// stores them; the caller undoes the access.
+BSTR* ListingCells(SAFEARRAY* array) {
+  void* data = nullptr;
+  SafeArrayAccessData(array, &data);
+  return static_cast<BSTR*>(data);
+}
+
 }  // namespace
 
 HRESULT CDBConnection::LockAndValidate(std::u16string_view master, Lock* lock) {
@@ -137,35 +151,48 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
   hr = document_.BeginChildren(&count);
   if (FAILED(hr)) return hr;
 
-  // Rows of name and flags, moved into the array once their number is known.
-  std::vector<BStr> cells;
-  cells.reserve(2 * static_cast<size_t>(count));
+  // One row of name and flags per child node, written straight into the array; a
+  // listing that ends early moves its rows into an array of their number.
+  SAFEARRAY* array = NewListing(static_cast<size_t>(count));
+  if (!array) {
+    document_.Reset();
+    return E_OUTOFMEMORY;
+  }
+  BSTR* stored = ListingCells(array);
   const ValueCipher& cipher = CachedCipher(BstrView(master));
   std::string name;
   std::u16string plain;
   bool has_children = false;
+  size_t rows = 0;
   // A failure of NextChild ends the listing with what was collected.
-  while (document_.NextChild(&name, &has_children) == S_OK) {
+  while (rows < static_cast<size_t>(count) && document_.NextChild(&name, &has_children) == S_OK) {
     uint32_t flags = has_children ? kHasChildren : 0;
     if (document_.HasAttribute("value") == S_OK) flags |= kHasValue;
     if (document_.HasAttribute("link") == S_OK) flags |= kHasLink;
     const bool present = cipher.DecipherFromHex(name, &plain);
-    cells.push_back(BStr::Attach(present ? SysAllocStringView(plain) : nullptr));
-    cells.push_back(BStr::Attach(FlagsText(flags)));
+    stored[2 * rows] = present ? SysAllocStringView(plain) : nullptr;
+    stored[2 * rows + 1] = FlagsText(flags);
+    ++rows;
   }
   document_.Reset();
-
-  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(cells.size() / 2), 0}, {2, 0}};
-  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 2, bounds);
-  void* data = nullptr;
-  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
-    SafeArrayDestroy(array);
-    return E_OUTOFMEMORY;
-  }
-  // Row i holds cells 2i (name) and 2i + 1 (flags), as the array stores them.
-  BSTR* stored = static_cast<BSTR*>(data);
-  for (size_t i = 0; i < cells.size(); ++i) stored[i] = cells[i].Detach();
   SafeArrayUnaccessData(array);
+
+  if (rows < static_cast<size_t>(count)) {
+    SAFEARRAY* shorter = NewListing(rows);
+    if (!shorter) {
+      SafeArrayDestroy(array);
+      return E_OUTOFMEMORY;
+    }
+    // The rows move; the longer array is left with nothing to free.
+    BSTR* cells = ListingCells(shorter);
+    BSTR* old_cells = ListingCells(array);
+    std::copy(old_cells, old_cells + 2 * rows, cells);
+    std::fill(old_cells, old_cells + 2 * rows, nullptr);
+    SafeArrayUnaccessData(array);
+    SafeArrayUnaccessData(shorter);
+    SafeArrayDestroy(array);
+    array = shorter;
+  }
   result->vt = VT_ARRAY;
   result->parray = array;
   return S_OK;

@@ -1,6 +1,8 @@
 // The key operations of CDBConnection, through its public methods, on real database
 // files. The saved file is read back with XmlDocument where the stored form matters.
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -451,6 +453,27 @@ TEST_F(KeyStoreTest, ListingFlagsDescribeEachChildInCreationOrder) {
   Rows rows;
   EXPECT_EQ(ListKeys(db_, u"Userdata/F/missing", &rows), DBE_KEY_NOT_FOUND);
   EXPECT_EQ(ListKeys(db_, u"Userdata/G", &rows), DBE_KEY_NOT_FOUND);
+}
+
+// A child node that is no element (here a comment) ends the listing with the rows
+// before it, in an array of just those rows.
+TEST_F(KeyStoreTest, ListingEndsAtAChildThatIsNoElement) {
+  for (std::u16string_view name : {u"a", u"b", u"c"})
+    ASSERT_EQ(Create(u"Userdata/F/" + std::u16string(name), u"v"), S_OK);
+  ASSERT_EQ(db_.Commit(), S_OK);
+  std::ifstream in(PathOf(kFile), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  size_t second = text.find("<T" + EncipherToHex(kMaster, u"b"));
+  ASSERT_NE(second, std::string::npos);
+  text.insert(second, "<!--note-->");
+  std::ofstream(PathOf(kFile), std::ios::binary | std::ios::trunc) << text;
+
+  CDBConnection reopened;
+  ASSERT_EQ(reopened.Connect(B(Utf8ToUtf16(PathOf(kFile))).Get(), B(kMaster).Get()), S_OK);
+  Rows rows;
+  EXPECT_EQ(ListKeys(reopened, u"Userdata/F", &rows), S_OK);
+  EXPECT_EQ(rows, (Rows{{"a", "2"}}));
 }
 
 TEST_F(KeyStoreTest, KeyNamesAreCaseSensitive) {

@@ -12,8 +12,8 @@ using Prefix = uint32_t;
 // The byte length lives in the Prefix just before the first unit.
 Prefix* PrefixOf(BSTR text) { return reinterpret_cast<Prefix*>(text) - 1; }
 
-// A block for `length` units, the prefix set and every unit (and the terminator) zero.
-// Null when the byte length does not fit the prefix or memory runs out.
+// A block for `length` units with the prefix and the terminator set; the units are left
+// for the caller. Null when the byte length does not fit the prefix or memory runs out.
 BSTR Allocate(UINT length) {
   constexpr uint64_t kMaxBytes = UINT32_MAX;
   uint64_t bytes = uint64_t{length} * sizeof(OLECHAR);
@@ -23,7 +23,7 @@ BSTR Allocate(UINT length) {
   auto* prefix = static_cast<Prefix*>(block);
   *prefix = static_cast<Prefix>(bytes);
   BSTR text = reinterpret_cast<BSTR>(prefix + 1);
-  std::memset(text, 0, bytes + sizeof(OLECHAR));
+  text[length] = 0;
   return text;
 }
 
@@ -38,7 +38,12 @@ BSTR SysAllocString(LPCOLESTR text) {
 
 BSTR SysAllocStringLen(LPCOLESTR text, UINT length) {
   BSTR result = Allocate(length);
-  if (result != nullptr && text != nullptr) std::memcpy(result, text, size_t{length} * sizeof(OLECHAR));
+  if (result == nullptr) return nullptr;
+  // Without text the string is `length` zero units.
+  if (text != nullptr)
+    std::memcpy(result, text, size_t{length} * sizeof(OLECHAR));
+  else
+    std::memset(result, 0, size_t{length} * sizeof(OLECHAR));
   return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,34 @@ TEST(BstrTest, AllocStringLenOfNullGivesZeroUnits) {
   EXPECT_EQ(zeros.View(), u"\0\0\0\0"sv);
   EXPECT_EQ(zeros.Get()[4], u'\0');
   EXPECT_FALSE(BStr::Attach(SysAllocStringLen(nullptr, 0)).IsNull());
+}
+
+// Blocks of freed strings are reused by the allocator: a new string must come back with
+// its own length, its own units (zeros when none are given) and its terminator, however
+// its block was used before, and strings may be freed on another thread.
+TEST(BstrTest, ReusedBlocksHoldOnlyTheNewString) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<BSTR> texts;
+    for (UINT length = 0; length <= 40; ++length) {
+      texts.push_back(SysAllocStringLen(std::u16string(length, u'x').c_str(), length));
+      texts.push_back(SysAllocStringLen(nullptr, length));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      UINT length = static_cast<UINT>(i / 2);
+      SCOPED_TRACE(testing::Message() << "round " << round << " length " << length);
+      ASSERT_NE(texts[i], nullptr);
+      EXPECT_EQ(PrefixOf(texts[i]), 2 * length);
+      EXPECT_EQ(BstrView(texts[i]), std::u16string(length, i % 2 == 0 ? u'x' : u'\0'));
+      EXPECT_EQ(texts[i][length], u'\0');
+    }
+    if (round == 1) {
+      std::thread([&texts] {
+        for (BSTR text : texts) SysFreeString(text);
+      }).join();
+    } else {
+      for (BSTR text : texts) SysFreeString(text);
+    }
+  }
 }
 
 TEST(BstrTest, LengthWhoseBytesDoNotFitThePrefixGivesNull) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "platform/base/file.h"
@@ -24,6 +26,8 @@ constexpr size_t kIndexThreshold = 32;
 // A zero-terminated copy of a name for pugixml, on the stack when it is short.
 class ZeroTerminated {
  public:
+  static constexpr size_t kShort = 128;
+
   explicit ZeroTerminated(std::string_view text) {
     if (text.size() < sizeof short_) {
       text.copy(short_, text.size());
@@ -35,7 +39,7 @@ class ZeroTerminated {
   const char* c_str() const { return long_.empty() ? short_ : long_.c_str(); }
 
  private:
-  char short_[128];
+  char short_[kShort];
   std::string long_;
 };
 
@@ -104,8 +108,36 @@ bool DeclaresUtf8OrNothing(const pugi::xml_document& document) {
   return true;
 }
 
+// True when no byte has its high bit set, tested eight bytes at a time: attribute
+// values are mostly hexadecimal digits, and ASCII is always valid UTF-8.
+bool IsAsciiText(std::string_view text) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080) == 0;
+}
+
+bool HoldsNul(std::string_view name) {
+  for (char c : name)
+    if (c == '\0') return true;
+  return false;
+}
+
 pugi::xml_attribute FindAttribute(pugi::xml_node element, std::string_view name) {
   if (element.type() != pugi::node_element) return {};
+  // pugixml's own search takes one call instead of several per attribute; it needs a
+  // terminated name, and no name is empty or holds a NUL, so those match nothing.
+  if (!name.empty() && name.size() < ZeroTerminated::kShort && !HoldsNul(name)) {
+    char terminated[ZeroTerminated::kShort];
+    name.copy(terminated, name.size());
+    terminated[name.size()] = '\0';
+    return element.attribute(terminated);
+  }
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
     if (NameEquals(attribute.name(), name)) return attribute;
   return {};
@@ -217,7 +249,7 @@ bool XmlDocument::GetAttribute(XmlNode element, std::string_view name, std::stri
     return false;
   }
   value->assign(attribute.value());
-  if (!IsValidUtf8(*value)) *value = SanitizeUtf8(*value);
+  if (!IsAsciiText(*value) && !IsValidUtf8(*value)) *value = SanitizeUtf8(*value);
   return true;
 }
 

@@ -289,6 +289,40 @@ TEST_F(XmlDocumentTest, InvalidUtf8InAttributeValuesReadsAsReplacementCharacters
   EXPECT_EQ(Attribute(doc_.DocumentElement(), "v"), "x\uFFFDy\uFFFD");
 }
 
+// Values are checked for UTF-8 eight bytes at a time: a bad byte anywhere, in a whole
+// group of eight or in the rest, must still read as a replacement character.
+TEST_F(XmlDocumentTest, InvalidUtf8AnywhereInALongValueIsReplaced) {
+  for (size_t position : {0u, 7u, 8u, 15u, 16u, 21u, 22u}) {
+    std::string value(23, 'A');
+    value[position] = '\xFF';
+    std::string expected = value.substr(0, position) + "\uFFFD" + value.substr(position + 1);
+    ASSERT_EQ(doc_.Load(Write("long.xml", "<r v='" + value + "'/>")), XmlLoadResult::kLoaded);
+    EXPECT_EQ(Attribute(doc_.DocumentElement(), "v"), expected) << position;
+  }
+}
+
+// Only a whole name matches; empty names, names holding a NUL and very long names
+// match nothing or only themselves.
+TEST_F(XmlDocumentTest, AttributeNamesMatchWhole) {
+  const std::string long_name(200, 'n');
+  ASSERT_EQ(doc_.LoadText("<r value='1' valuex='2' " + long_name + "='3'/>"), XmlLoadResult::kLoaded);
+  XmlNode r = doc_.DocumentElement();
+  const struct {
+    std::string name;
+    bool present;
+  } cases[] = {
+      {"value", true}, {"valuex", true}, {"valu", false}, {"values", false}, {"", false},
+      {std::string("value\0", 6), false}, {std::string("va\0lue", 6), false},
+      {long_name, true}, {long_name + "n", false}, {long_name.substr(1), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(doc_.HasAttribute(r, c.name), c.present) << c.name.size();
+  std::string value;
+  EXPECT_TRUE(doc_.GetAttribute(r, "valuex", &value));
+  EXPECT_EQ(value, "2");
+  EXPECT_TRUE(doc_.GetAttribute(r, long_name, &value));
+  EXPECT_EQ(value, "3");
+}
+
 TEST_F(XmlDocumentTest, AttributeValuesSurviveSaveAndReload) {
   const std::string values[] = {
       "<tag>", "a & b;", "&amp;", "\"double\" 'single'", "]]>", "\t\n\r", "\x01\x1F", "  spaced  ",

@@ -77,8 +77,8 @@ void Blowfish::Wipe() {
   explicit_bzero(s_, sizeof(s_));
 }
 
-// Four independent blocks at a time: their rounds interleave, so the table loads of
-// one block overlap those of the others.
+// Four (then two) independent blocks at a time: their rounds interleave, so the table
+// loads of one block overlap those of the others.
 void Blowfish::EncryptBlocks(uint32_t* words, size_t blocks) const {
   size_t b = 0;
   for (; b + 4 <= blocks; b += 4) {
@@ -99,7 +99,20 @@ void Blowfish::EncryptBlocks(uint32_t* words, size_t blocks) const {
     w[0] = r0 ^ p_[17], w[1] = l0, w[2] = r1 ^ p_[17], w[3] = l1;
     w[4] = r2 ^ p_[17], w[5] = l2, w[6] = r3 ^ p_[17], w[7] = l3;
   }
-  for (; b < blocks; ++b) Encrypt(words[2 * b], words[2 * b + 1]);
+  if (b + 2 <= blocks) {
+    uint32_t* w = words + 2 * b;
+    uint32_t l0 = w[0] ^ p_[0], r0 = w[1], l1 = w[2] ^ p_[0], r1 = w[3];
+#pragma GCC unroll 8
+    for (int i = 1; i < 17; i += 2) {
+      r0 ^= F(s_, l0) ^ p_[i];
+      r1 ^= F(s_, l1) ^ p_[i];
+      l0 ^= F(s_, r0) ^ p_[i + 1];
+      l1 ^= F(s_, r1) ^ p_[i + 1];
+    }
+    w[0] = r0 ^ p_[17], w[1] = l0, w[2] = r1 ^ p_[17], w[3] = l1;
+    b += 2;
+  }
+  if (b < blocks) Encrypt(words[2 * b], words[2 * b + 1]);
 }
 
 void Blowfish::DecryptBlocks(uint32_t* words, size_t blocks) const {
@@ -122,5 +135,18 @@ void Blowfish::DecryptBlocks(uint32_t* words, size_t blocks) const {
     w[0] = r0 ^ p_[0], w[1] = l0, w[2] = r1 ^ p_[0], w[3] = l1;
     w[4] = r2 ^ p_[0], w[5] = l2, w[6] = r3 ^ p_[0], w[7] = l3;
   }
-  for (; b < blocks; ++b) Decrypt(words[2 * b], words[2 * b + 1]);
+  if (b + 2 <= blocks) {
+    uint32_t* w = words + 2 * b;
+    uint32_t l0 = w[0] ^ p_[17], r0 = w[1], l1 = w[2] ^ p_[17], r1 = w[3];
+#pragma GCC unroll 8
+    for (int i = 16; i > 0; i -= 2) {
+      r0 ^= F(s_, l0) ^ p_[i];
+      r1 ^= F(s_, l1) ^ p_[i];
+      l0 ^= F(s_, r0) ^ p_[i - 1];
+      l1 ^= F(s_, r1) ^ p_[i - 1];
+    }
+    w[0] = r0 ^ p_[0], w[1] = l0, w[2] = r1 ^ p_[0], w[3] = l1;
+    b += 2;
+  }
+  if (b < blocks) Decrypt(words[2 * b], words[2 * b + 1]);
 }

@@ -123,6 +123,23 @@ TEST(BlowfishTest, EmptyKeyIsZeroBytes) {
   EXPECT_EQ(BlockHex(left, right), "4EF997456198DD78");  // the all-zero key's published answer
 }
 
+// Several blocks go through the rounds side by side; each must come out as on its own.
+TEST(BlowfishTest, BlocksTogetherMatchBlocksAlone) {
+  Blowfish blowfish;
+  const uint8_t key[] = {'s', 'i', 'd', 'e'};
+  blowfish.SetKey(key, sizeof key);
+  for (size_t blocks = 1; blocks <= 9; ++blocks) {
+    std::vector<uint32_t> words(2 * blocks);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint32_t>(0x9E3779B9u * (i + 1));
+    std::vector<uint32_t> alone = words, together = words;
+    for (size_t b = 0; b < blocks; ++b) blowfish.Encrypt(alone[2 * b], alone[2 * b + 1]);
+    blowfish.EncryptBlocks(together.data(), blocks);
+    EXPECT_EQ(together, alone) << blocks << " blocks";
+    blowfish.DecryptBlocks(together.data(), blocks);
+    EXPECT_EQ(together, words) << blocks << " blocks";
+  }
+}
+
 // The schedule takes 72 key bytes: the 72nd still matters, the 73rd no longer does.
 TEST(BlowfishTest, ReadsExactly72KeyBytes) {
   std::vector<uint8_t> key(80);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
-#include <vector>
+
+// Words and UTF-16 units share their memory layout only on a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -53,10 +56,19 @@ void FillMaterial(const uint8_t* key, size_t length, Material& out) {
   }
 }
 
-// "%08X" of v at out[0..8).
+// "%08X" of v at out[0..8), two digits per table entry.
+constexpr auto kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<char, 512> pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs[2 * b] = kDigits[b >> 4];
+    pairs[2 * b + 1] = kDigits[b & 0xF];
+  }
+  return pairs;
+}();
+
 void PutHex32(uint32_t v, char* out) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = 7; i >= 0; --i, v >>= 4) out[i] = kDigits[v & 0xF];
+  for (int i = 3; i >= 0; --i, v >>= 8) std::memcpy(out + 2 * i, &kHexPairs[2 * (v & 0xFF)], 2);
 }
 
 // The value of each hexadecimal digit of either case; -1 for every other byte.
@@ -71,7 +83,7 @@ constexpr auto kHexValues = [] {
 
 // Reads hex[begin, end) clipped to the text the way "%X" reads digits: up to the first
 // non-digit, 0 when there is none. At most 8 digits, so the value always fits.
-uint32_t ReadHexWord(std::string_view hex, size_t begin, size_t end) {
+uint32_t ReadHexWordSlowly(std::string_view hex, size_t begin, size_t end) {
   if (end > hex.size()) end = hex.size();
   uint32_t value = 0;
   for (size_t i = begin; i < end; ++i) {
@@ -82,26 +94,80 @@ uint32_t ReadHexWord(std::string_view hex, size_t begin, size_t end) {
   return value;
 }
 
+constexpr uint64_t kEachByte = 0x0101010101010101;
+
+// The high bit of each byte of x that lies strictly between low and high (both at most
+// 0x80); bytes with the high bit set never count.
+constexpr uint64_t BytesBetween(uint64_t x, uint64_t low, uint64_t high) {
+  uint64_t seven = x & (kEachByte * 0x7F);
+  return (kEachByte * (0x7F + high) - seven) & ~x & (seven + kEachByte * (0x7F - low)) & (kEachByte * 0x80);
+}
+
+// The same for the 8 digits at `begin`: eight digits inside the text, the rule, are read
+// at once as one 64-bit word.
+uint32_t ReadHexWord(std::string_view hex, size_t begin) {
+  if (begin + 8 > hex.size()) return ReadHexWordSlowly(hex, begin, begin + 8);
+  uint64_t x;
+  std::memcpy(&x, hex.data() + begin, 8);  // first digit in the lowest byte
+  uint64_t digits = BytesBetween(x, '0' - 1, '9' + 1) | BytesBetween(x, 'A' - 1, 'F' + 1) |
+                    BytesBetween(x, 'a' - 1, 'f' + 1);
+  if (digits != kEachByte * 0x80) return ReadHexWordSlowly(hex, begin, begin + 8);
+  // A digit's value is its low nibble, plus 9 for a letter (bit 6 set).
+  uint64_t values = (x & (kEachByte * 0x0F)) + ((x >> 6) & kEachByte) * 9;
+  // Pairs of digits into bytes, then the four bytes together, the first most significant.
+  uint64_t pairs = ((values << 4) | (values >> 8)) & 0x00FF00FF00FF00FF;
+  uint64_t quads = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFF;
+  return __builtin_bswap32(static_cast<uint32_t>(quads | (quads >> 16)));
+}
+
+// The 32-bit words of a text's blocks: on the stack for the short texts that are the
+// rule, on the heap beyond.
+class Words {
+ public:
+  explicit Words(size_t blocks) : size_(2 * blocks) {
+    if (size_ > kInline) {
+      heap_.reset(new uint32_t[size_]);
+      data_ = heap_.get();
+    }
+  }
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
+
+  uint32_t* data() { return data_; }
+  const uint32_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t blocks() const { return size_ / 2; }
+  uint32_t& operator[](size_t i) { return data_[i]; }
+  uint32_t operator[](size_t i) const { return data_[i]; }
+
+ private:
+  static constexpr size_t kInline = 32;  // 16 blocks: 64 UTF-16 units
+
+  size_t size_;
+  uint32_t inline_[kInline];
+  uint32_t* data_ = inline_;
+  std::unique_ptr<uint32_t[]> heap_;
+};
+
 // Enciphers plaintext given as 32-bit words (L and R of each block, zero-padded) into
 // 16 digits per block.
-void EncipherWords(const Blowfish& blowfish, std::vector<uint32_t>& words, std::string* hex) {
-  size_t blocks = words.size() / 2;
-  blowfish.EncryptBlocks(words.data(), blocks);
-  hex->resize(16 * blocks);
-  for (size_t i = 0; i < words.size(); ++i) PutHex32(words[i], &(*hex)[8 * i]);
+void EncipherWords(const Blowfish& blowfish, Words& words, std::string* hex) {
+  blowfish.EncryptBlocks(words.data(), words.blocks());
+  hex->resize(16 * words.blocks());
+  char* out = hex->data();
+  for (size_t i = 0; i < words.size(); ++i) PutHex32(words[i], out + 8 * i);
 }
 
 // Deciphers groups of 16 digits into the words of their blocks.
-std::vector<uint32_t> DecipherWords(const Blowfish& blowfish, std::string_view hex) {
-  size_t blocks = (hex.size() + 15) / 16;
-  std::vector<uint32_t> words(2 * blocks);
-  for (size_t i = 0; i < words.size(); ++i) words[i] = ReadHexWord(hex, 8 * i, 8 * i + 8);
-  blowfish.DecryptBlocks(words.data(), blocks);
-  return words;
+void DecipherWords(const Blowfish& blowfish, std::string_view hex, Words& words) {
+  for (size_t i = 0; i < words.size(); ++i) words[i] = ReadHexWord(hex, 8 * i);
+  blowfish.DecryptBlocks(words.data(), words.blocks());
 }
 
+size_t BlocksOfHex(std::string_view hex) { return (hex.size() + 15) / 16; }
+
 // Byte k of the little-endian byte sequence that the words stand for.
-uint8_t ByteOf(const std::vector<uint32_t>& words, size_t k) {
+uint8_t ByteOf(const Words& words, size_t k) {
   return static_cast<uint8_t>(words[k / 4] >> (8 * (k % 4)));
 }
 
@@ -200,8 +266,10 @@ std::string ValueCipher::EncipherToHex(std::u16string_view plain) const {
 
 void ValueCipher::EncipherToHex(std::u16string_view plain, std::string* hex) const {
   // Four units to a block: L holds units 0 and 1 (low byte first), R units 2 and 3.
-  std::vector<uint32_t> words(2 * ((plain.size() + 3) / 4), 0);
-  for (size_t i = 0; i < plain.size(); ++i) words[i / 2] |= uint32_t{plain[i]} << (16 * (i % 2));
+  // In memory that is the units in order, then zeros.
+  Words words((plain.size() + 3) / 4);
+  std::memset(words.data(), 0, words.size() * sizeof(uint32_t));
+  if (!plain.empty()) std::memcpy(words.data(), plain.data(), plain.size() * sizeof(char16_t));
   EncipherWords(blowfish_, words, hex);
 }
 
@@ -214,17 +282,25 @@ std::optional<std::u16string> ValueCipher::DecipherFromHex(std::string_view hex)
 bool ValueCipher::DecipherFromHex(std::string_view hex, std::u16string* text) const {
   text->clear();
   if (hex.empty()) return false;
-  std::vector<uint32_t> words = DecipherWords(blowfish_, hex);
-  for (size_t i = 0; i < 2 * words.size(); ++i) {
-    auto unit = static_cast<char16_t>(words[i / 2] >> (16 * (i % 2)));
-    if (unit == 0) break;
-    text->push_back(unit);
+  Words words(BlocksOfHex(hex));
+  DecipherWords(blowfish_, hex, words);
+  // The units up to the first zero; in memory the words are the units in order.
+  size_t length = 0;
+  for (size_t i = 0; i < words.size(); ++i, length += 2) {
+    if ((words[i] & 0xFFFF) == 0) break;
+    if ((words[i] >> 16) == 0) {
+      ++length;
+      break;
+    }
   }
+  text->resize(length);
+  std::memcpy(text->data(), words.data(), length * sizeof(char16_t));
   return true;
 }
 
 std::string ValueCipher::EncipherNarrowToHex(std::string_view plain) const {
-  std::vector<uint32_t> words(2 * ((plain.size() + 7) / 8), 0);
+  Words words((plain.size() + 7) / 8);
+  std::fill(words.data(), words.data() + words.size(), 0);
   for (size_t i = 0; i < plain.size(); ++i)
     words[i / 4] |= uint32_t{static_cast<unsigned char>(plain[i])} << (8 * (i % 4));
   std::string hex;
@@ -234,7 +310,8 @@ std::string ValueCipher::EncipherNarrowToHex(std::string_view plain) const {
 
 std::string ValueCipher::DecipherNarrowFromHex(std::string_view hex) const {
   if (hex.empty()) return {};
-  std::vector<uint32_t> words = DecipherWords(blowfish_, hex);
+  Words words(BlocksOfHex(hex));
+  DecipherWords(blowfish_, hex, words);
   std::string text;
   for (size_t k = 0; k < 4 * words.size() && ByteOf(words, k) != 0; ++k)
     text.push_back(static_cast<char>(ByteOf(words, k)));

@@ -275,6 +275,74 @@ TEST_F(ValueCipherTest, MalformedHexReadsDigitsUpToTheFirstNonDigit) {
   }
 }
 
+// "%X" of up to 8 characters, one at a time: the plain reading the cipher must match.
+uint32_t ReferenceWord(std::string_view hex) {
+  uint32_t value = 0;
+  for (char c : hex.substr(0, 8)) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      break;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// The wide text that hex must decipher to under the key "k", from the core alone.
+std::u16string ReferenceDecipher(std::string_view hex) {
+  const Blowfish blowfish = CoreFor({'k', 0});
+  std::u16string text;
+  for (size_t block = 0; 16 * block < hex.size(); ++block) {
+    uint32_t words[2];
+    for (size_t half = 0; half < 2; ++half) {
+      size_t begin = 16 * block + 8 * half;
+      words[half] = begin < hex.size() ? ReferenceWord(hex.substr(begin)) : 0;
+    }
+    blowfish.Decrypt(words[0], words[1]);
+    for (uint32_t word : words) {
+      for (int shift : {0, 16}) {
+        auto unit = static_cast<char16_t>(word >> shift);
+        if (unit == 0) return text;
+        text.push_back(unit);
+      }
+    }
+  }
+  return text;
+}
+
+// Eight digits are read at once where they fit; every byte value at every position, and
+// texts of every length and block count, must still read as the plain reading does.
+TEST_F(ValueCipherTest, WordReadingMatchesReadingDigitByDigit) {
+  const std::string base = "0123456789abcDEF" "FEDCBA9876543210";
+  const ValueCipher cipher = ValueCipher::ForKey(u"k");
+  std::u16string text;
+  for (size_t position = 0; position < base.size(); ++position) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string hex = base;
+      hex[position] = static_cast<char>(byte);
+      ExactText exact(hex);
+      ASSERT_TRUE(cipher.DecipherFromHex(exact.view(), &text));
+      ASSERT_EQ(text, ReferenceDecipher(hex)) << "byte " << byte << " at " << position;
+    }
+  }
+  const std::string digits = "89ABCDEFabcdef0123456789FEDCBAfedcba";
+  for (size_t blocks = 1; blocks <= 9; ++blocks) {
+    std::string hex;
+    while (hex.size() < 16 * blocks) hex += digits;
+    hex.resize(16 * blocks);
+    for (size_t cut : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}}) {
+      std::string_view view = std::string_view(hex).substr(0, hex.size() - cut);
+      ExactText exact(view);
+      EXPECT_EQ(cipher.DecipherFromHex(exact.view()), ReferenceDecipher(view)) << blocks << " blocks less " << cut;
+    }
+  }
+}
+
 TEST_F(ValueCipherTest, OddLengthHexStaysInsideTheText) {
   std::string hex = EncipherToHex(u"key", u"a longer value of several blocks");
   for (size_t length = 1; length <= hex.size(); ++length) {
