@@ -81,9 +81,10 @@ class CDBConnection {
   // The walk of a changing operation, its attribute write, and the stamps.
   HRESULT WriteKey(BSTR master, BSTR key, std::string_view attribute, BSTR text);
 
-  // Takes the lock, resets the cursor and checks the master key; DBE_BAD_PASSWORD
-  // (with the lock released) on any failure.
-  HRESULT LockAndValidate(std::u16string_view master, Lock* lock);
+  // The start of every key operation: takes the lock, resets the cursor, checks the
+  // master key (DBE_BAD_PASSWORD, with the lock released, on any failure) and walks
+  // the key path.
+  HRESULT BeginKeyOperation(BSTR master, BSTR key, bool create, Lock* lock, WalkResult* walk);
   HRESULT ReadInfo(std::string_view entry, BSTR* text);
   HRESULT WriteInfo(std::string_view entry, BSTR text);
   HRESULT ChangePasswordLocked(std::u16string_view old_key, std::u16string_view new_key);

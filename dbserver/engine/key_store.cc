@@ -30,30 +30,17 @@ BSTR FlagsText(uint32_t flags) {
   return SysAllocStringLen(text, static_cast<UINT>(length));
 }
 
-// An empty listing of `rows` rows of two cells, or null when memory runs out.
-SAFEARRAY* NewListing(size_t rows) {
-  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 0}, {2, 0}};
-  return SafeArrayCreate(VT_BSTR, 2, bounds);
-}
-
-// The cells of a listing, row i holding cells 2i (name) and 2i + 1 (flags) as the array
-// stores them; the caller undoes the access.
-BSTR* ListingCells(SAFEARRAY* array) {
-  void* data = nullptr;
-  SafeArrayAccessData(array, &data);
-  return static_cast<BSTR*>(data);
-}
-
 }  // namespace
 
-HRESULT CDBConnection::LockAndValidate(std::u16string_view master, Lock* lock) {
+HRESULT CDBConnection::BeginKeyOperation(BSTR master, BSTR key, bool create, Lock* lock,
+                                         WalkResult* walk) {
   *lock = Lock(data_lock_);
   document_.Reset();
-  if (master.empty() || FAILED(ValidateMasterKey(master))) {
+  if (SysStringLen(master) == 0 || FAILED(ValidateMasterKey(BstrView(master)))) {
     lock->unlock();
     return DBE_BAD_PASSWORD;
   }
-  return S_OK;
+  return WalkKeyPath(BstrView(master), Utf16ToUtf8(BstrView(key)), create, walk);
 }
 
 HRESULT CDBConnection::WalkKeyPath(std::u16string_view master, std::string_view path, bool create,
@@ -73,10 +60,8 @@ HRESULT CDBConnection::WalkKeyPath(std::u16string_view master, std::string_view 
 HRESULT CDBConnection::LookupKey(BSTR master, BSTR key, BSTR* value) {
   if (!value) return E_POINTER;
   Lock lock;
-  HRESULT hr = LockAndValidate(BstrView(master), &lock);
-  if (FAILED(hr)) return hr;
   WalkResult walk;
-  hr = WalkKeyPath(BstrView(master), Utf16ToUtf8(BstrView(key)), false, &walk);
+  HRESULT hr = BeginKeyOperation(master, key, false, &lock, &walk);
   if (FAILED(hr)) return hr;
 
   // An absent value reads as empty text, so the read fails only when the path had no
@@ -92,10 +77,8 @@ HRESULT CDBConnection::LookupKey(BSTR master, BSTR key, BSTR* value) {
 HRESULT CDBConnection::WriteKey(BSTR master, BSTR key, std::string_view attribute, BSTR text) {
   {
     Lock lock;
-    HRESULT hr = LockAndValidate(BstrView(master), &lock);
-    if (FAILED(hr)) return hr;
     WalkResult walk;
-    hr = WalkKeyPath(BstrView(master), Utf16ToUtf8(BstrView(key)), true, &walk);
+    HRESULT hr = BeginKeyOperation(master, key, true, &lock, &walk);
     if (FAILED(hr)) return hr;
     // A link is stored in clear and even when empty; a value only when there is one.
     if (attribute == "link") {
@@ -122,10 +105,8 @@ HRESULT CDBConnection::CreateLink(BSTR master, BSTR key, BSTR path) {
 HRESULT CDBConnection::DeleteKey(BSTR master, BSTR key) {
   {
     Lock lock;
-    HRESULT hr = LockAndValidate(BstrView(master), &lock);
-    if (FAILED(hr)) return hr;
     WalkResult walk;
-    hr = WalkKeyPath(BstrView(master), Utf16ToUtf8(BstrView(key)), false, &walk);
+    HRESULT hr = BeginKeyOperation(master, key, false, &lock, &walk);
     if (FAILED(hr)) return hr;
     document_.ToParent();
     if (walk.components < 2) return DBE_DELETE_ROOT;
@@ -141,58 +122,43 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
   if (!result) return E_POINTER;
   VariantInit(result);
   Lock lock;
-  HRESULT hr = LockAndValidate(BstrView(master), &lock);
-  if (FAILED(hr)) return hr;
   WalkResult walk;
-  hr = WalkKeyPath(BstrView(master), Utf16ToUtf8(BstrView(key)), false, &walk);
+  HRESULT hr = BeginKeyOperation(master, key, false, &lock, &walk);
   if (FAILED(hr)) return hr;
   document_.SetNameMode(true);
   long count = 0;
   hr = document_.BeginChildren(&count);
   if (FAILED(hr)) return hr;
 
-  // One row of name and flags per child node, written straight into the array; a
-  // listing that ends early moves its rows into an array of their number.
-  SAFEARRAY* array = NewListing(static_cast<size_t>(count));
-  if (!array) {
-    document_.Reset();
-    return E_OUTOFMEMORY;
-  }
-  BSTR* stored = ListingCells(array);
+  // Rows of name and flags, moved into the array once their number is known.
+  std::vector<BStr> cells;
+  cells.reserve(2 * static_cast<size_t>(count));
   const ValueCipher& cipher = CachedCipher(BstrView(master));
   std::string name;
   std::u16string plain;
   bool has_children = false;
-  size_t rows = 0;
   // A failure of NextChild ends the listing with what was collected.
-  while (rows < static_cast<size_t>(count) && document_.NextChild(&name, &has_children) == S_OK) {
+  while (document_.NextChild(&name, &has_children) == S_OK) {
     uint32_t flags = has_children ? kHasChildren : 0;
     if (document_.HasAttribute("value") == S_OK) flags |= kHasValue;
     if (document_.HasAttribute("link") == S_OK) flags |= kHasLink;
     const bool present = cipher.DecipherFromHex(name, &plain);
-    stored[2 * rows] = present ? SysAllocStringView(plain) : nullptr;
-    stored[2 * rows + 1] = FlagsText(flags);
-    ++rows;
+    cells.push_back(BStr::Attach(present ? SysAllocStringView(plain) : nullptr));
+    cells.push_back(BStr::Attach(FlagsText(flags)));
   }
   document_.Reset();
-  SafeArrayUnaccessData(array);
 
-  if (rows < static_cast<size_t>(count)) {
-    SAFEARRAY* shorter = NewListing(rows);
-    if (!shorter) {
-      SafeArrayDestroy(array);
-      return E_OUTOFMEMORY;
-    }
-    // The rows move; the longer array is left with nothing to free.
-    BSTR* cells = ListingCells(shorter);
-    BSTR* old_cells = ListingCells(array);
-    std::copy(old_cells, old_cells + 2 * rows, cells);
-    std::fill(old_cells, old_cells + 2 * rows, nullptr);
-    SafeArrayUnaccessData(array);
-    SafeArrayUnaccessData(shorter);
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(cells.size() / 2), 0}, {2, 0}};
+  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 2, bounds);
+  void* data = nullptr;
+  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
     SafeArrayDestroy(array);
-    array = shorter;
+    return E_OUTOFMEMORY;
   }
+  // Row i holds cells 2i (name) and 2i + 1 (flags), as the array stores them.
+  BSTR* stored = static_cast<BSTR*>(data);
+  for (size_t i = 0; i < cells.size(); ++i) stored[i] = cells[i].Detach();
+  SafeArrayUnaccessData(array);
   result->vt = VT_ARRAY;
   result->parray = array;
   return S_OK;
