@@ -129,3 +129,10 @@ std::string_view Utf8Prefix(std::string_view text, size_t count) {
   }
   return text.substr(0, i);
 }
+
+char* CharUpperA(char* text) {
+  for (char* p = text; *p != '\0'; ++p) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+  return text;
+}

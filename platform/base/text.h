@@ -17,3 +17,7 @@ std::string SanitizeUtf8(std::string_view text);
 
 // The first `count` code points of UTF-8 text, never splitting a sequence.
 std::string_view Utf8Prefix(std::string_view text, size_t count);
+
+// Upper-cases the ASCII letters of the zero-terminated `text` in place; every other
+// byte (UTF-8 sequences included) is left as it is. Returns `text`.
+char* CharUpperA(char* text);

@@ -1,0 +1,91 @@
+// One hive: a SQLite file holding one or more key trees, each under a root key row.
+// A Hive is one connection, used by one thread at a time; HiveForThisThread keeps one
+// per file and thread. No data is cached: every operation reads the file, and every
+// write is committed (and on disk) before it returns. Errors are Windows error codes;
+// a file that is not an intact hive gives ERROR_BADDB and is never written.
+#pragma once
+
+#include <cstdint>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/hresult.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+using KeyId = int64_t;
+
+// One value of a key as stored.
+struct StoredValue {
+  std::string name;
+  DWORD type = 0;
+  std::string data;
+};
+
+class Hive {
+ public:
+  // Opens the hive at `path`, creating its folder (0700) and file (0600) when missing;
+  // a new file gets the root keys `roots`.
+  static DWORD Open(const std::string& path, const std::vector<std::string>& roots,
+                    std::unique_ptr<Hive>* hive);
+  ~Hive();
+  Hive(const Hive&) = delete;
+  Hive& operator=(const Hive&) = delete;
+
+  // Whether this connection is to the file now at `path` (not one replaced since).
+  bool IsFile(const std::string& path) const;
+
+  DWORD RootKey(std::string_view root, KeyId* key);
+
+  // The key at `path` below `parent`: ERROR_FILE_NOT_FOUND when missing,
+  // ERROR_KEY_DELETED when `parent` itself is gone.
+  DWORD OpenKey(KeyId parent, const std::vector<std::string>& path, KeyId* key);
+  // Like OpenKey, creating the missing levels; `created` tells whether the last did not
+  // exist.
+  DWORD CreateKey(KeyId parent, const std::vector<std::string>& path, KeyId* key,
+                  bool* created);
+  // Deletes the key at `path` below `parent` and its values. ERROR_ACCESS_DENIED when it
+  // has sub-keys or is a root.
+  DWORD DeleteKey(KeyId parent, const std::vector<std::string>& path);
+
+  DWORD QueryValue(KeyId key, std::string_view name, StoredValue* value);
+  DWORD SetValue(KeyId key, std::string_view name, DWORD type, std::string_view data);
+  DWORD DeleteValue(KeyId key, std::string_view name);
+
+  // The index-th sub-key in folded-name order and its last write time (seconds since
+  // the Unix epoch); ERROR_NO_MORE_ITEMS past the end.
+  DWORD EnumKey(KeyId key, DWORD index, std::string* name, int64_t* written);
+  // The index-th value in the order values were first set.
+  DWORD EnumValue(KeyId key, DWORD index, StoredValue* value);
+
+ private:
+  enum Statement : int;
+  class Query;
+  class Transaction;
+
+  Hive(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  DWORD Prepare();
+  DWORD Initialise(const std::vector<std::string>& roots);
+  DWORD Execute(const char* sql);
+  DWORD SetWalMode();
+  DWORD Error(int sqlite_code);
+  DWORD KeyExists(KeyId key);
+  DWORD FindChild(KeyId parent, const std::string& name, KeyId* child);
+  DWORD Touch(KeyId key);
+
+  sqlite3* db_;
+  std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::vector<sqlite3_stmt*> statements_;
+};
+
+// This thread's connection to the hive at `path` (opened on first use). A damaged
+// hive is not kept, so that each call looks at the file again.
+DWORD HiveForThisThread(const std::string& path, const std::vector<std::string>& roots,
+                        Hive** hive);
