@@ -21,6 +21,9 @@ constexpr int64_t kApplicationId = 0x546B5267;
 constexpr int kBusyTimeoutMs = 5000;
 // Connections one thread keeps open at most (tests use a new folder each).
 constexpr size_t kMaxHivesPerThread = 8;
+// Paths up to this many names are looked up in one statement (one read transaction);
+// longer ones a name at a time.
+constexpr size_t kMaxPathStatementNames = 16;
 
 constexpr const char* kSchema[] = {
     // parent is 0 for a root; ids are never reused, so a handle to a deleted key never
@@ -119,6 +122,7 @@ constexpr const char* kStatements[] = {
 class Hive::Query {
  public:
   Query(Hive* hive, Statement which) : stmt_(hive->statements_[which]) {}
+  explicit Query(sqlite3_stmt* stmt) : stmt_(stmt) {}
   ~Query() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -210,6 +214,7 @@ DWORD Hive::Open(const std::string& path, const std::vector<std::string>& roots,
 
 Hive::~Hive() {
   for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
+  for (sqlite3_stmt* stmt : path_statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
 }
 
@@ -372,7 +377,59 @@ DWORD Hive::RootKey(std::string_view root, KeyId* key) {
   return error == ERROR_FILE_NOT_FOUND ? ERROR_BADDB : error;
 }
 
+namespace {
+
+// "SELECT k3.id FROM keys k1 JOIN keys k2 ON k2.parent = k1.id AND k2.folded = ?3 JOIN
+// keys k3 ON ... WHERE k1.parent = ?1 AND k1.folded = ?2" for `names` = 3.
+std::string PathStatement(size_t names) {
+  std::string sql = "SELECT k" + std::to_string(names) + ".id FROM keys k1";
+  for (size_t i = 2; i <= names; ++i) {
+    std::string k = "k" + std::to_string(i);
+    sql += " JOIN keys " + k + " ON " + k + ".parent = k" + std::to_string(i - 1) + ".id AND " + k +
+           ".folded = ?" + std::to_string(i + 1);
+  }
+  return sql + " WHERE k1.parent = ?1 AND k1.folded = ?2";
+}
+
+}  // namespace
+
+// Finds the key that the folded names lead to from `parent` in one statement. Anything
+// but success (a missing key, a deleted parent, an error) gives ERROR_FILE_NOT_FOUND:
+// callers then walk the path a name at a time, which tells these apart.
+DWORD Hive::FindPath(KeyId parent, const std::vector<std::string>& folded, KeyId* key) {
+  size_t names = folded.size();
+  if (names == 0 || names > kMaxPathStatementNames) return ERROR_FILE_NOT_FOUND;
+  if (path_statements_.size() < names) path_statements_.resize(names, nullptr);
+  sqlite3_stmt*& stmt = path_statements_[names - 1];
+  if (stmt == nullptr &&
+      sqlite3_prepare_v3(db_, PathStatement(names).c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+          SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    return ERROR_FILE_NOT_FOUND;
+  }
+  Query query(stmt);
+  query.Bind(1, parent);
+  for (size_t i = 0; i < names; ++i) query.Bind(static_cast<int>(i + 2), folded[i]);
+  if (query.Step() != SQLITE_ROW) return ERROR_FILE_NOT_FOUND;
+  *key = query.Int(0);
+  return ERROR_SUCCESS;
+}
+
+DWORD Hive::OpenKeyBelowRoot(std::string_view root, const std::vector<std::string>& path, KeyId* key) {
+  std::vector<std::string> folded{FoldName(root)};
+  for (const std::string& name : path) folded.push_back(FoldName(name));
+  if (FindPath(0, folded, key) == ERROR_SUCCESS) return ERROR_SUCCESS;
+  KeyId root_key = 0;
+  DWORD error = RootKey(root, &root_key);
+  return error == ERROR_SUCCESS ? OpenKey(root_key, path, key) : error;
+}
+
 DWORD Hive::OpenKey(KeyId parent, const std::vector<std::string>& path, KeyId* key) {
+  // A key found below `parent` proves that `parent` exists too.
+  std::vector<std::string> folded;
+  for (const std::string& name : path) folded.push_back(FoldName(name));
+  if (FindPath(parent, folded, key) == ERROR_SUCCESS) return ERROR_SUCCESS;
   KeyId current = parent;
   for (size_t i = 0; i < path.size(); ++i) {
     DWORD error = FindChild(current, path[i], &current);
@@ -524,8 +581,8 @@ DWORD Hive::EnumValue(KeyId key, DWORD index, StoredValue* value) {
   return error == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : error;
 }
 
-DWORD HiveForThisThread(const std::string& path, const std::vector<std::string>& roots,
-                        Hive** hive) {
+DWORD HiveForThisThread(const std::string& path,
+                        const std::function<std::vector<std::string>()>& roots, Hive** hive) {
   thread_local std::map<std::string, std::unique_ptr<Hive>> hives;
   auto it = hives.find(path);
   // A file replaced or removed since (by another process) is opened again.
@@ -536,7 +593,7 @@ DWORD HiveForThisThread(const std::string& path, const std::vector<std::string>&
   if (it == hives.end()) {
     if (hives.size() >= kMaxHivesPerThread) hives.clear();
     std::unique_ptr<Hive> opened;
-    DWORD error = Hive::Open(path, roots, &opened);
+    DWORD error = Hive::Open(path, roots(), &opened);
     if (error != ERROR_SUCCESS) return error;
     it = hives.emplace(path, std::move(opened)).first;
   }

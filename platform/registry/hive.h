@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ class Hive {
   bool IsFile(const std::string& path) const;
 
   DWORD RootKey(std::string_view root, KeyId* key);
+
+  // The key at `path` below the root key `root`, found as RootKey and OpenKey would.
+  DWORD OpenKeyBelowRoot(std::string_view root, const std::vector<std::string>& path, KeyId* key);
 
   // The key at `path` below `parent`: ERROR_FILE_NOT_FOUND when missing,
   // ERROR_KEY_DELETED when `parent` itself is gone.
@@ -77,15 +81,19 @@ class Hive {
   DWORD KeyExists(KeyId key);
   DWORD FindChild(KeyId parent, const std::string& name, KeyId* child);
   DWORD Touch(KeyId key);
+  DWORD FindPath(KeyId parent, const std::vector<std::string>& folded, KeyId* key);
 
   sqlite3* db_;
   std::string path_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::vector<sqlite3_stmt*> statements_;
+  // FindPath's statements by number of names, prepared on first use (null until then).
+  std::vector<sqlite3_stmt*> path_statements_;
 };
 
 // This thread's connection to the hive at `path` (opened on first use). A damaged
 // hive is not kept, so that each call looks at the file again.
-DWORD HiveForThisThread(const std::string& path, const std::vector<std::string>& roots,
-                        Hive** hive);
+// `roots` gives the root keys of a new file; it is called only when the file is opened.
+DWORD HiveForThisThread(const std::string& path,
+                        const std::function<std::vector<std::string>()>& roots, Hive** hive);

@@ -74,9 +74,17 @@ class Target {
 
   // Connects to the hive and finds the key's id.
   DWORD Connect() {
-    DWORD error = HiveForThisThread(key_.hive, RootsOfHive(key_.root), &hive_);
+    DWORD error = ConnectHive();
     if (error == ERROR_SUCCESS && is_root_) error = hive_->RootKey(key_.root, &key_.key);
     return error;
+  }
+
+  // Connects to the hive and finds the key at `path` below this key; below a root in
+  // one look-up together with the root.
+  DWORD ConnectAndOpen(const std::vector<std::string>& path, KeyId* key) {
+    DWORD error = ConnectHive();
+    if (error != ERROR_SUCCESS) return error;
+    return is_root_ ? hive_->OpenKeyBelowRoot(key_.root, path, key) : hive_->OpenKey(key_.key, path, key);
   }
 
   Hive& hive() { return *hive_; }
@@ -94,6 +102,10 @@ class Target {
   }
 
  private:
+  DWORD ConnectHive() {
+    return HiveForThisThread(key_.hive, [this] { return RootsOfHive(key_.root); }, &hive_);
+  }
+
   OpenKey key_;
   bool is_root_ = false;
   Hive* hive_ = nullptr;
@@ -150,8 +162,7 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDes
   error = SplitKeyPath(lpSubKey, &path);
   if (error != ERROR_SUCCESS) return Fail(error);
   KeyId key = 0;
-  error = target.Connect();
-  if (error == ERROR_SUCCESS) error = target.hive().OpenKey(target.key(), path, &key);
+  error = target.ConnectAndOpen(path, &key);
   if (error == ERROR_SUCCESS) *phkResult = target.NewHandle(key, samDesired);
   return target.Finish(error);
 }
