@@ -1,5 +1,6 @@
 #include "platform/com/variant.h"
 
+#include "platform/com/dispatch.h"
 #include "platform/com/safearray.h"
 
 namespace {
@@ -20,6 +21,8 @@ bool IsKnownType(VARTYPE vt) {
     case VT_ERROR:
     case VT_BOOL:
     case VT_UI4:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
       return true;
     case VT_EMPTY:
     case VT_NULL:
@@ -46,6 +49,10 @@ HRESULT VariantClear(VARIANT* v) {
       if (FAILED(hr)) return hr;
     } else if (v->vt == VT_BSTR) {
       SysFreeString(v->bstrVal);
+    } else if (v->vt == VT_UNKNOWN && v->punkVal != nullptr) {
+      v->punkVal->Release();
+    } else if (v->vt == VT_DISPATCH && v->pdispVal != nullptr) {
+      v->pdispVal->Release();
     }
   }
   v->vt = VT_EMPTY;
@@ -67,6 +74,10 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
     } else if (source->vt == VT_BSTR && source->bstrVal != nullptr) {
       copy.bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
       if (copy.bstrVal == nullptr) return E_OUTOFMEMORY;
+    } else if (source->vt == VT_UNKNOWN && source->punkVal != nullptr) {
+      source->punkVal->AddRef();
+    } else if (source->vt == VT_DISPATCH && source->pdispVal != nullptr) {
+      source->pdispVal->AddRef();
     }
   }
   HRESULT hr = VariantClear(dest);

@@ -1,5 +1,5 @@
 // VARIANT with the kinds the automation calls use: empty, 32-bit integers, booleans,
-// strings and arrays.
+// strings, arrays and interface pointers, by value or by reference.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include "platform/com/bstr.h"
 
 struct SAFEARRAY;
+struct IUnknown;
+struct IDispatch;
 
 using VARTYPE = uint16_t;
 using VARIANT_BOOL = int16_t;
@@ -20,9 +22,11 @@ enum VARENUM : VARTYPE {
   VT_NULL = 1,
   VT_I4 = 3,
   VT_BSTR = 8,
+  VT_DISPATCH = 9,
   VT_ERROR = 10,
   VT_BOOL = 11,
   VT_VARIANT = 12,
+  VT_UNKNOWN = 13,
   VT_UI4 = 19,
   VT_ARRAY = 0x2000,
   VT_BYREF = 0x4000,
@@ -43,13 +47,25 @@ struct VARIANT {
     HRESULT scode;
     BSTR bstrVal;
     SAFEARRAY* parray;
+    IUnknown* punkVal;
+    IDispatch* pdispVal;
+    // VT_BYREF: the variant points at storage that the caller owns.
+    int32_t* plVal;
+    uint32_t* pulVal;
+    VARIANT_BOOL* pboolVal;
+    BSTR* pbstrVal;
+    VARIANT* pvarVal;
+    IUnknown** ppunkVal;
+    IDispatch** ppdispVal;
   };
 };
 
 // Sets the type to VT_EMPTY without looking at the old contents.
 void VariantInit(VARIANT* v);
-// Frees what the variant owns (its string or array) and makes it VT_EMPTY.
+// Frees what the variant owns (its string or array, or its reference on an interface
+// pointer) and makes it VT_EMPTY.
 // VT_ARRAY without an element type in the type word is freed through the array.
 HRESULT VariantClear(VARIANT* v);
-// Clears `dest`, then gives it a deep copy of `source`.
+// Clears `dest`, then gives it a deep copy of `source`; an interface pointer is shared,
+// with one more reference.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/safearray.h"
+#include "platform/com/test_thing.h"
 
 namespace {
 
@@ -232,6 +233,46 @@ TEST(VariantTest, NullPointersAreInvalidArguments) {
   EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
   EXPECT_EQ(VariantCopy(nullptr, &v), E_INVALIDARG);
   EXPECT_EQ(VariantCopy(&v, nullptr), E_INVALIDARG);
+}
+
+}  // namespace
+
+namespace {
+
+ULONG Count(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+TEST(VariantTest, InterfacePointersAreSharedWithAReference) {
+  ComPtr<TestThing> thing = MakeComObject<TestThing>();
+  ITestThing* raw = thing.Get();
+  for (VARTYPE vt : {VT_UNKNOWN, VT_DISPATCH}) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    v.pdispVal = ComPtr<ITestThing>(thing).Detach();
+    VARIANT copy;
+    VariantInit(&copy);
+    ASSERT_EQ(VariantCopy(&copy, &v), S_OK);
+    EXPECT_EQ(copy.vt, vt);
+    EXPECT_EQ(copy.punkVal, v.punkVal);
+    EXPECT_EQ(Count(raw), 3u);
+    EXPECT_EQ(VariantClear(&copy), S_OK);
+    EXPECT_EQ(VariantClear(&v), S_OK);
+    EXPECT_EQ(Count(raw), 1u);
+
+    // By reference the variant owns nothing; a null pointer is nothing to release.
+    IUnknown* slot = raw;
+    v.vt = VT_BYREF | vt;
+    v.ppunkVal = &slot;
+    EXPECT_EQ(VariantClear(&v), S_OK);
+    v.vt = vt;
+    v.punkVal = nullptr;
+    EXPECT_EQ(VariantCopy(&copy, &v), S_OK);
+    EXPECT_EQ(VariantClear(&copy), S_OK);
+    EXPECT_EQ(Count(raw), 1u);
+  }
 }
 
 }  // namespace
