@@ -145,7 +145,9 @@ TEST_F(ConnectionPointTest, FiringSurvivesSinksThatLeaveFailOrReenter) {
   sinks_[1]->reaction = [] { return E_FAIL; };
   int depth = 0;
   sinks_[2]->reaction = [&] {
-    if (++depth == 1) EXPECT_EQ(thing_->Fire(), S_OK);
+    if (++depth == 1) {
+      EXPECT_EQ(thing_->Fire(), S_OK);
+    }
     return S_OK;
   };
   EXPECT_EQ(thing_->Fire(), S_OK);

@@ -36,14 +36,14 @@ HRESULT UnregisterTypeLibrary(const TypeLibraryDescription& library);
 
 // One class's entries. Empty texts and null identifiers are left out.
 struct ClassRegistration {
-  CLSID clsid;
-  std::string_view name;
-  std::string_view prog_id;                      // versioned, "Lib.Class.1"
-  std::string_view version_independent_prog_id;  // "Lib.Class"
-  std::string_view version_independent_name;     // its default value; empty: `name`
-  std::string_view inproc_server;                // path of the shared library
-  std::string_view threading_model;              // of the in-process server
-  std::string_view local_server;                 // path of the executable
+  CLSID clsid = GUID_NULL;
+  std::string_view name = {};
+  std::string_view prog_id = {};                      // versioned, "Lib.Class.1"
+  std::string_view version_independent_prog_id = {};  // "Lib.Class"
+  std::string_view version_independent_name = {};     // its default value; empty: `name`
+  std::string_view inproc_server = {};                // path of the shared library
+  std::string_view threading_model = {};              // of the in-process server
+  std::string_view local_server = {};                 // path of the executable
   const GUID* libid = nullptr;
   const GUID* appid = nullptr;
   bool programmable = false;
