@@ -72,6 +72,14 @@ class Target {
 
   bool Allows(REGSAM rights) const { return (key_.access & rights) == rights; }
 
+  // Resolve, then ERROR_ACCESS_DENIED unless the handle has `rights`: the start of
+  // every call on an open key.
+  DWORD Begin(HKEY handle, REGSAM rights) {
+    DWORD error = Resolve(handle);
+    if (error == ERROR_SUCCESS && !Allows(rights)) error = ERROR_ACCESS_DENIED;
+    return error;
+  }
+
   // Connects to the hive and finds the key's id.
   DWORD Connect() {
     DWORD error = ConnectHive();
@@ -201,9 +209,8 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, DWORD* lpReserved, DWORD
     return Fail(ERROR_INVALID_PARAMETER);
   }
   Target target;
-  DWORD error = target.Resolve(hKey);
+  DWORD error = target.Begin(hKey, KEY_QUERY_VALUE);
   if (error != ERROR_SUCCESS) return Fail(error);
-  if (!target.Allows(KEY_QUERY_VALUE)) return Fail(ERROR_ACCESS_DENIED);
   std::string_view name;
   error = CheckValueName(lpValueName, &name);
   if (error != ERROR_SUCCESS) return Fail(error);
@@ -220,9 +227,8 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
     return Fail(ERROR_INVALID_PARAMETER);
   }
   Target target;
-  DWORD error = target.Resolve(hKey);
+  DWORD error = target.Begin(hKey, KEY_SET_VALUE);
   if (error != ERROR_SUCCESS) return Fail(error);
-  if (!target.Allows(KEY_SET_VALUE)) return Fail(ERROR_ACCESS_DENIED);
   std::string_view name;
   error = CheckValueName(lpValueName, &name);
   if (error != ERROR_SUCCESS) return Fail(error);
@@ -234,9 +240,8 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
 
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   Target target;
-  DWORD error = target.Resolve(hKey);
+  DWORD error = target.Begin(hKey, KEY_SET_VALUE);
   if (error != ERROR_SUCCESS) return Fail(error);
-  if (!target.Allows(KEY_SET_VALUE)) return Fail(ERROR_ACCESS_DENIED);
   std::string_view name;
   error = CheckValueName(lpValueName, &name);
   if (error != ERROR_SUCCESS) return Fail(error);
@@ -252,9 +257,8 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD* lpcchName,
     return Fail(ERROR_INVALID_PARAMETER);
   }
   Target target;
-  DWORD error = target.Resolve(hKey);
+  DWORD error = target.Begin(hKey, KEY_ENUMERATE_SUB_KEYS);
   if (error != ERROR_SUCCESS) return Fail(error);
-  if (!target.Allows(KEY_ENUMERATE_SUB_KEYS)) return Fail(ERROR_ACCESS_DENIED);
   std::string name;
   int64_t written = 0;
   error = target.Connect();
@@ -280,9 +284,8 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, DWORD* lpcchV
     return Fail(ERROR_INVALID_PARAMETER);
   }
   Target target;
-  DWORD error = target.Resolve(hKey);
+  DWORD error = target.Begin(hKey, KEY_QUERY_VALUE);
   if (error != ERROR_SUCCESS) return Fail(error);
-  if (!target.Allows(KEY_QUERY_VALUE)) return Fail(ERROR_ACCESS_DENIED);
   StoredValue value;
   error = target.Connect();
   if (error == ERROR_SUCCESS) error = target.hive().EnumValue(target.key(), dwIndex, &value);
