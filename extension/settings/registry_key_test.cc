@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/test_home.h"
+
 namespace {
 
 using Kind = RegistryValue::Kind;
@@ -26,16 +28,6 @@ struct RawValue {
 // directly so that what the wrapper stores is seen byte for byte.
 class RegistryKeyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tksettings.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("TAVISKO_HOME", home_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("TAVISKO_HOME");
-    std::filesystem::remove_all(home_);
-  }
 
   static void RawSet(const char* sub_key, const char* name, DWORD type, const std::string& data) {
     HKEY key = nullptr;
@@ -78,7 +70,7 @@ class RegistryKeyTest : public ::testing::Test {
     return value;
   }
 
-  std::string home_;
+  TestHome home_;
 };
 
 std::string Dword(DWORD number) { return std::string(reinterpret_cast<const char*>(&number), sizeof number); }

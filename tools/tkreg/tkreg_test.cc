@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/test_home.h"
+
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 
@@ -41,20 +43,10 @@ std::string ReadFile(const std::string& path) {
 
 class TkregTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tkreg_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("TAVISKO_HOME", home_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("TAVISKO_HOME");
-    std::filesystem::remove_all(home_);
-  }
 
   // Runs tkreg with `args`; its output goes through files in the test's folder.
   Result Run(const std::vector<std::string>& args) {
-    std::string out_path = home_ + "/out.txt", err_path = home_ + "/err.txt";
+    std::string out_path = home_.path() + "/out.txt", err_path = home_.path() + "/err.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -86,7 +78,7 @@ class TkregTest : public ::testing::Test {
     return result.out;
   }
 
-  std::string home_;
+  TestHome home_;
 };
 
 std::string RawData(const RegistryKey& key, const char* name, DWORD* type) {
@@ -274,7 +266,7 @@ TEST_F(TkregTest, RootNamesInAnyCaseOpenTheSameKey) {
 }
 
 TEST_F(TkregTest, DamagedHiveIsNamedAndLeftAsItWas) {
-  std::string folder = home_ + "/registry", file = folder + "/user.db";
+  std::string folder = home_.path() + "/registry", file = folder + "/user.db";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   const std::string garbage(8192, 'G');
   std::ofstream(file, std::ios::binary) << garbage;

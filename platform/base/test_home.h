@@ -1,5 +1,5 @@
-// A fresh TAVISKO_HOME for one test, so that it has a registry of its own; removed
-// again afterwards.
+// A fresh TAVISKO_HOME for one test, so that it has per-user state (a registry, a run
+// folder) of its own; removed again afterwards.
 #pragma once
 
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 class TestHome {
  public:
   TestHome() {
-    char pattern[] = "/tmp/tkcom-test-XXXXXX";
+    char pattern[] = "/tmp/tavisko-test-XXXXXX";
     EXPECT_NE(::mkdtemp(pattern), nullptr);
     path_ = pattern;
     ::setenv("TAVISKO_HOME", path_.c_str(), 1);
@@ -21,6 +21,10 @@ class TestHome {
     ::unsetenv("TAVISKO_HOME");
     std::filesystem::remove_all(path_);
   }
+  TestHome(const TestHome&) = delete;
+  TestHome& operator=(const TestHome&) = delete;
+
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;
