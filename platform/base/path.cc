@@ -1,5 +1,8 @@
 #include "platform/base/path.h"
 
+#include <filesystem>
+#include <system_error>
+
 PathParts SplitPath(std::string_view path) {
   PathParts parts;
   size_t slash = path.rfind(kPathSeparator);
@@ -24,4 +27,18 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   }
   joined += name;
   return joined;
+}
+
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == kPathSeparator; }
+
+std::string CanonicalPath(std::string_view path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+  return error ? std::filesystem::path(path).lexically_normal().string() : resolved.string();
+}
+
+std::string ExecutablePath() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
 }

@@ -21,3 +21,12 @@ PathParts SplitPath(std::string_view path);
 // The folder, one separator when the folder is non-empty, does not end with one and
 // the name does not begin with one, then the name.
 std::string JoinPath(std::string_view folder, std::string_view name);
+
+bool IsAbsolutePath(std::string_view path);
+
+// The path with the part that exists resolved through links, "." and "..", and the
+// rest (a file not created yet) appended; made lexically normal when nothing resolves.
+std::string CanonicalPath(std::string_view path);
+
+// The full path of the running program.
+std::string ExecutablePath();

@@ -1,5 +1,9 @@
 #include "platform/base/path.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +37,26 @@ TEST(PathTest, JoinAddsOneSeparatorOnlyWhenNeeded) {
   EXPECT_EQ(JoinPath("/a/", "b.xml"), "/a/b.xml");
   EXPECT_EQ(JoinPath("/a", "/b.xml"), "/a/b.xml");
   EXPECT_EQ(JoinPath("", "b.xml"), "b.xml");
+}
+
+TEST(PathTest, CanonicalPathResolvesWhatExistsAndKeepsTheRest) {
+  char pattern[] = "/tmp/tkpath.XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  std::filesystem::create_directory(folder + "/real");
+  std::filesystem::create_directory_symlink(folder + "/real", folder + "/link");
+  const std::string expected = folder + "/real/new.xml";
+  for (std::string spelling : {folder + "/real/new.xml", folder + "/link/new.xml", folder + "//real/./new.xml",
+                               folder + "/real/../link/new.xml"}) {
+    EXPECT_EQ(CanonicalPath(spelling), expected) << spelling;
+  }
+  EXPECT_TRUE(IsAbsolutePath(folder));
+  EXPECT_FALSE(IsAbsolutePath("relative/db.xml"));
+  EXPECT_FALSE(IsAbsolutePath(""));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PathTest, ExecutablePathIsThisTestProgram) {
+  EXPECT_EQ(std::filesystem::path(ExecutablePath()).filename(), "tkbase_test");
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+// TKDBSvr as a real process: its registration switches and its idle exit.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "dbserver/server/db_interfaces.h"
+#include "dbserver/server/server_test_support.h"
+#include "platform/registry/registry.h"
+
+namespace {
+
+// Runs the server with one argument and gives its exit status (-1 when it did not
+// end within `limit`).
+int RunServerProcess(const char* argument, std::chrono::seconds limit) {
+  pid_t child = fork();
+  if (child == 0) {
+    execl(TKDBSVR_PATH, TKDBSVR_PATH, argument, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The text of a value below HKEY_CLASSES_ROOT; nullopt when the key or value is missing.
+std::optional<std::string> ClassesValue(const std::string& key_path, const char* value_name = nullptr) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  char data[1024];
+  DWORD size = sizeof data, type = 0;
+  LSTATUS status = RegQueryValueExA(key, value_name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ || size == 0) return std::nullopt;
+  return std::string(data, size - 1);
+}
+
+bool KeyExists(const std::string& key_path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+using ServerProcessTest = ServerTest;
+
+TEST_F(ServerProcessTest, RegServerWritesTheEntriesAndUnregServerRemovesThem) {
+  const std::string appid = GuidToString(APPID_TKDBSvr);
+  const std::string manager = "CLSID\\" + GuidToString(CLSID_DBObjMgr);
+  const std::string connection = "CLSID\\" + GuidToString(CLSID_DBConnection);
+  const std::string libid = GuidToString(LIBID_TKDBSVRLib);
+  const std::string executable = std::filesystem::canonical(TKDBSVR_PATH);
+
+  // Left by an older registration: replaced with the whole class key.
+  HKEY stale = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (manager + "\\InprocServer32").c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &stale, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(stale);
+
+  ASSERT_EQ(RunServerProcess("/RegServer", std::chrono::seconds(30)), 0);
+  const struct {
+    std::string key;
+    const char* value;
+    std::string expected;
+  } entries[] = {
+      {"AppID\\" + appid, nullptr, "TKDBSvr"},
+      {"AppID\\TKDBSvr.EXE", "AppID", appid},
+      {"TKDBSvr.DBObjMgr.1", nullptr, "DBObjMgr Class"},
+      {"TKDBSvr.DBObjMgr.1\\CLSID", nullptr, GuidToString(CLSID_DBObjMgr)},
+      {"TKDBSvr.DBObjMgr", nullptr, "DBObjMgr Class"},
+      {"TKDBSvr.DBObjMgr\\CLSID", nullptr, GuidToString(CLSID_DBObjMgr)},
+      {"TKDBSvr.DBObjMgr\\CurVer", nullptr, "TKDBSvr.DBObjMgr.1"},
+      {manager, nullptr, "DBObjMgr Class"},
+      {manager, "AppID", appid},
+      {manager + "\\ProgID", nullptr, "TKDBSvr.DBObjMgr.1"},
+      {manager + "\\VersionIndependentProgID", nullptr, "TKDBSvr.DBObjMgr"},
+      {manager + "\\LocalServer32", nullptr, executable},
+      {manager + "\\TypeLib", nullptr, libid},
+      {"TKDBSvr.DBConnection.1\\CLSID", nullptr, GuidToString(CLSID_DBConnection)},
+      {"TKDBSvr.DBConnection\\CurVer", nullptr, "TKDBSvr.DBConnection.1"},
+      {connection, nullptr, "DBConnection Class"},
+      {connection + "\\ProgID", nullptr, "TKDBSvr.DBConnection.1"},
+      {connection + "\\LocalServer32", nullptr, executable},
+      {"TypeLib\\" + libid + "\\1.0", nullptr, "TKDBSvr 1.0 Type Library"},
+      {"Interface\\" + GuidToString(IDBConnection::kIid), nullptr, "IDBConnection"},
+      {"Interface\\" + GuidToString(IDBObjMgr::kIid), nullptr, "IDBObjMgr"},
+      {"Interface\\" + GuidToString(_IDBConnectionEvents::kIid), nullptr, "_IDBConnectionEvents"},
+  };
+  for (const auto& entry : entries) {
+    EXPECT_EQ(ClassesValue(entry.key, entry.value), entry.expected) << entry.key;
+  }
+  EXPECT_TRUE(KeyExists(manager + "\\Programmable"));
+  EXPECT_FALSE(KeyExists(manager + "\\InprocServer32"));
+
+  ASSERT_EQ(RunServerProcess("-UNREGserver", std::chrono::seconds(30)), 0);
+  for (const auto& entry : entries) EXPECT_FALSE(KeyExists(entry.key)) << entry.key;
+  EXPECT_FALSE(KeyExists("TKDBSvr.DBObjMgr"));
+  EXPECT_FALSE(KeyExists(manager + "\\Programmable"));
+  EXPECT_TRUE(KeyExists("AppID"));
+  EXPECT_TRUE(KeyExists("CLSID"));
+}
+
+// The one test that waits in real time: a server that nobody reaches ends by itself
+// after its idle time and the pause for late calls.
+TEST_F(ServerProcessTest, AnUnusedServerEndsByItself) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunServerProcess("-Embedding", std::chrono::seconds(40)), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "dbserver/server/server_test_support.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/base/trace.h"
+
+namespace {
+std::vector<std::string>* recorded_lines = nullptr;
+void RecordLine(const char* line) { recorded_lines->emplace_back(line); }
+}  // namespace
+
+VARIANT BstrArg(BSTR text) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = text;
+  return v;
+}
+
+VARIANT ByRef(VARTYPE type, void* storage) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BYREF | type;
+  v.pbstrVal = static_cast<BSTR*>(storage);
+  return v;
+}
+
+HRESULT Call(IDispatch* object, DISPID dispid, std::vector<VARIANT> arguments) {
+  std::reverse(arguments.begin(), arguments.end());
+  DISPPARAMS params{arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
+  return object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                        nullptr);
+}
+
+void ServerTest::SetUp() {
+  char home[] = "/tmp/tkdbserver-home.XXXXXX";
+  char folder[] = "/tmp/tkdbserver-db.XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  home_ = home;
+  folder_ = folder;
+  setenv("TAVISKO_HOME", home_.c_str(), 1);
+}
+
+void ServerTest::TearDown() {
+  unsetenv("TAVISKO_HOME");
+  std::filesystem::remove_all(home_);
+  std::filesystem::remove_all(folder_);
+}
+
+HRESULT RecordingSink::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT*,
+                              EXCEPINFO*, UINT*) {
+  // Events come as method calls without arguments.
+  EXPECT_EQ(riid, IID_NULL);
+  EXPECT_EQ(flags, DISPATCH_METHOD);
+  EXPECT_TRUE(params == nullptr || params->cArgs == 0);
+  calls.push_back(id);
+  return on_event ? on_event(id) : S_OK;
+}
+
+int RecordingSink::Count(DISPID id) const { return static_cast<int>(std::count(calls.begin(), calls.end(), id)); }
+
+TraceRecorder::TraceRecorder() {
+  recorded_lines = new std::vector<std::string>;
+  SetTraceHook(&RecordLine);
+}
+
+TraceRecorder::~TraceRecorder() {
+  SetTraceHook(nullptr);
+  delete recorded_lines;
+  recorded_lines = nullptr;
+}
+
+std::vector<std::string> TraceRecorder::LinesStartingWith(std::string_view prefix) const {
+  std::vector<std::string> lines;
+  for (const std::string& line : *recorded_lines) {
+    if (line.starts_with(prefix)) lines.push_back(line);
+  }
+  return lines;
+}
