@@ -1,0 +1,365 @@
+#include "platform/rpc/channel.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/base/trace.h"
+#include "platform/com/class_factory.h"
+#include "platform/rpc/deadline.h"
+
+namespace {
+
+thread_local uint64_t current_peer = 0;
+thread_local int serving_activation = 0;
+
+// Names the peer whose call this thread serves, for the length of a handler.
+class PeerScope {
+ public:
+  explicit PeerScope(uint64_t peer) : saved_(std::exchange(current_peer, peer)) {}
+  ~PeerScope() { current_peer = saved_; }
+  PeerScope(const PeerScope&) = delete;
+  PeerScope& operator=(const PeerScope&) = delete;
+
+ private:
+  uint64_t saved_;
+};
+
+}  // namespace
+
+uint64_t CurrentCallPeer() { return current_peer; }
+bool IsServingActivation() { return serving_activation > 0; }
+
+// The arguments of one incoming call as the local Invoke sees them. A by-reference
+// argument points at a cell of the frame, so the callee's out values stay here until
+// they are sent back. The frame frees what the arguments and cells hold.
+class Channel::CallFrame {
+ public:
+  explicit CallFrame(size_t count) : args_(count), cells_(count) {
+    for (size_t i = 0; i < count; ++i) {
+      VariantInit(&args_[i]);
+      VariantInit(&cells_[i]);
+    }
+  }
+  ~CallFrame() {
+    for (size_t i = 0; i < args_.size(); ++i) {
+      if ((args_[i].vt & VT_BYREF) == 0) VariantClear(&args_[i]);
+      VariantClear(&cells_[i]);
+    }
+  }
+  CallFrame(const CallFrame&) = delete;
+  CallFrame& operator=(const CallFrame&) = delete;
+
+  VARIANT& arg(size_t i) { return args_[i]; }
+  VARIANT& cell(size_t i) { return cells_[i]; }
+  DISPPARAMS params() { return {args_.data(), nullptr, static_cast<UINT>(args_.size()), 0}; }
+
+ private:
+  std::vector<VARIANT> args_;
+  std::vector<VARIANT> cells_;
+};
+
+std::shared_ptr<Channel> Channel::Create(Connection connection, uint64_t peer_id) {
+  return std::shared_ptr<Channel>(new Channel(std::move(connection), peer_id));
+}
+
+Channel::Channel(Connection connection, uint64_t peer_id) : peer_id_(peer_id), connection_(std::move(connection)) {}
+
+Channel::~Channel() { Close(); }
+
+void Channel::Close() {
+  connection_.Close();
+  replies_.clear();
+  // Releasing may run destructors that come back here; the tables are empty by then.
+  std::map<uint64_t, Export> exports = std::move(exports_);
+  exports_.clear();
+  export_ids_.clear();
+  for (auto& [id, entry] : exports) entry.identity->Release();
+}
+
+HRESULT Channel::Send(const Message& message) {
+  HRESULT hr = connection_.Send(EncodeMessage(message));
+  if (hr == RPC_E_DISCONNECTED) Close();
+  return hr;
+}
+
+HRESULT Channel::ServeIncoming(int timeout_ms) {
+  auto self = shared_from_this();
+  if (!is_open()) return RPC_E_DISCONNECTED;
+  return ReceiveAndHandle(timeout_ms);
+}
+
+HRESULT Channel::ReceiveAndHandle(int timeout_ms) {
+  std::string payload;
+  HRESULT hr = connection_.Receive(&payload, timeout_ms);
+  if (hr == HRESULT_FROM_WIN32(ERROR_TIMEOUT)) return hr;
+  if (FAILED(hr)) {
+    Close();
+    return RPC_E_DISCONNECTED;
+  }
+  std::optional<Message> message = DecodeMessage(payload);
+  if (!message || !Handle(std::move(*message))) {
+    Trace("rpc: peer %llu broke the protocol; closing its connection", static_cast<unsigned long long>(peer_id_));
+    Close();
+    return RPC_E_DISCONNECTED;
+  }
+  return S_OK;
+}
+
+HRESULT Channel::Request(Message request, uint32_t call_id, ReplyMessage* reply) {
+  waiting_.insert(call_id);
+  HRESULT hr = Send(request);
+  while (SUCCEEDED(hr)) {
+    auto found = replies_.find(call_id);
+    if (found != replies_.end()) {
+      *reply = std::move(found->second);
+      replies_.erase(found);
+      break;
+    }
+    if (!is_open() || ReceiveAndHandle(kInfinite) == RPC_E_DISCONNECTED) hr = RPC_E_DISCONNECTED;
+  }
+  waiting_.erase(call_id);
+  return hr;
+}
+
+bool Channel::Handle(Message message) {
+  if (auto* call = std::get_if<CallMessage>(&message)) return HandleCall(*call);
+  if (auto* reply = std::get_if<ReplyMessage>(&message)) {
+    // Only a request that is waiting may be answered, and only once.
+    if (!waiting_.contains(reply->call_id) || replies_.contains(reply->call_id)) return false;
+    replies_.emplace(reply->call_id, std::move(*reply));
+    return true;
+  }
+  if (auto* release = std::get_if<ReleaseMessage>(&message)) return HandleRelease(*release);
+  if (auto* query = std::get_if<QueryMessage>(&message)) return HandleQuery(*query);
+  return HandleActivate(std::get<ActivateMessage>(message));
+}
+
+bool Channel::HandleCall(const CallMessage& call) {
+  auto found = exports_.find(call.object_id);
+  if (found == exports_.end()) return false;  // the peer holds no reference on it
+  ComPtr<IUnknown> object(found->second.identity);
+  ReplyMessage reply;
+  reply.call_id = call.call_id;
+
+  CallFrame frame(call.args.size());
+  HRESULT hr = S_OK;
+  for (size_t i = 0; i < call.args.size() && SUCCEEDED(hr); ++i) {
+    const WireValue& wire = call.args[i];
+    VARIANT& arg = frame.arg(i);
+    if (wire.vt == (VT_BYREF | VT_VARIANT)) {
+      hr = FromWire(wire.inner[0], &frame.cell(i));
+      arg.vt = wire.vt;
+      arg.pvarVal = &frame.cell(i);
+    } else if (wire.vt & VT_BYREF) {
+      WireValue value = wire;
+      value.vt &= ~VT_BYREF;
+      hr = FromWire(value, &frame.cell(i));
+      arg.vt = wire.vt;
+      arg.pbstrVal = &frame.cell(i).bstrVal;  // every by-reference member names the cell's value
+    } else {
+      hr = FromWire(wire, &arg);
+    }
+  }
+  ComPtr<IDispatch> dispatch;
+  if (SUCCEEDED(hr)) hr = object->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid());
+
+  VARIANT result;
+  VariantInit(&result);
+  if (SUCCEEDED(hr)) {
+    PeerScope scope(peer_id_);
+    DISPPARAMS params = frame.params();
+    UINT arg_err = 0;
+    hr = dispatch->Invoke(call.dispid, IID_NULL, LOCALE_USER_DEFAULT, call.flags, &params, &result, nullptr,
+                          &arg_err);
+  }
+  std::vector<uint64_t> exported;
+  if (SUCCEEDED(hr)) {
+    hr = result.vt & VT_BYREF ? DISP_E_BADVARTYPE : ToWire(result, &exported, &reply.result);
+    for (size_t i = 0; i < call.args.size() && SUCCEEDED(hr); ++i) {
+      const VARIANT& arg = frame.arg(i);
+      if ((arg.vt & VT_BYREF) == 0) continue;
+      reply.outs.emplace_back();
+      hr = ToWire(arg, &exported, &reply.outs.back());
+    }
+  }
+  VariantClear(&result);
+  if (FAILED(hr)) {
+    UnexportAll(exported);
+    exported.clear();
+    reply = ReplyMessage{call.call_id, hr, {}, {}};
+  }
+  reply.hr = hr;
+  SendReply(reply, exported);
+  return true;
+}
+
+void Channel::SendReply(const ReplyMessage& reply, const std::vector<uint64_t>& exported) {
+  HRESULT hr = Send(reply);
+  if (SUCCEEDED(hr)) return;
+  UnexportAll(exported);
+  if (hr == E_INVALIDARG) Send(ReplyMessage{reply.call_id, hr, {}, {}});
+}
+
+bool Channel::ReplyWithObject(uint32_t call_id, HRESULT hr, IUnknown* object, REFIID iid) {
+  ReplyMessage reply;
+  reply.call_id = call_id;
+  std::vector<uint64_t> exported;
+  if (SUCCEEDED(hr)) {
+    ObjectRef ref;
+    hr = ExportInterface(object, iid, &exported, &ref);
+    reply.result.vt = VT_UNKNOWN;
+    if (SUCCEEDED(hr)) reply.result.object = ref;
+  }
+  if (FAILED(hr)) reply.result = WireValue();
+  reply.hr = hr;
+  SendReply(reply, exported);
+  return true;
+}
+
+bool Channel::HandleQuery(const QueryMessage& query) {
+  auto found = exports_.find(query.object_id);
+  if (found == exports_.end()) return false;
+  ComPtr<IUnknown> object(found->second.identity);
+  ComPtr<IUnknown> answer;
+  HRESULT hr = object->QueryInterface(query.iid, answer.ReceiveVoid());
+  return ReplyWithObject(query.call_id, hr, answer.Get(), query.iid);
+}
+
+bool Channel::HandleActivate(const ActivateMessage& activate) {
+  PeerScope scope(peer_id_);
+  ++serving_activation;
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = CoGetClassObject(activate.clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                                factory.ReceiveVoid());
+  --serving_activation;
+  ComPtr<IUnknown> object;
+  if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, activate.iid, object.ReceiveVoid());
+  return ReplyWithObject(activate.call_id, hr, object.Get(), activate.iid);
+}
+
+bool Channel::HandleRelease(const ReleaseMessage& release) {
+  auto found = exports_.find(release.object_id);
+  // Returning more references than were given breaks the count for good.
+  if (found == exports_.end() || release.count == 0 || release.count > found->second.remote_refs) return false;
+  found->second.remote_refs -= release.count;
+  if (found->second.remote_refs == 0) {
+    IUnknown* identity = found->second.identity;
+    export_ids_.erase(identity);
+    exports_.erase(found);
+    identity->Release();
+  }
+  return true;
+}
+
+HRESULT Channel::CallRemote(uint64_t object_id, DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result) {
+  auto self = shared_from_this();
+  if (params == nullptr) return E_INVALIDARG;
+  if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+  if (!is_open()) return RPC_E_DISCONNECTED;
+  CallMessage call{next_call_id_++, object_id, dispid, flags, {}};
+  std::vector<uint64_t> exported;
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < params->cArgs && SUCCEEDED(hr); ++i) {
+    call.args.emplace_back();
+    hr = ToWire(params->rgvarg[i], &exported, &call.args.back());
+  }
+  ReplyMessage reply;
+  uint32_t call_id = call.call_id;
+  if (SUCCEEDED(hr)) hr = Request(std::move(call), call_id, &reply);
+  if (FAILED(hr)) {
+    UnexportAll(exported);
+    return hr;
+  }
+
+  // A success answers each by-reference argument; a failure answers none.
+  size_t by_reference = 0;
+  for (UINT i = 0; i < params->cArgs; ++i) by_reference += (params->rgvarg[i].vt & VT_BYREF) != 0;
+  bool fits = reply.outs.size() == (SUCCEEDED(reply.hr) ? by_reference : 0) && (reply.result.vt & VT_BYREF) == 0;
+  // Every value is imported, also one the caller has no place for, so that the
+  // references it carries are counted and given back.
+  VARIANT value;
+  VariantInit(&value);
+  if (fits && SUCCEEDED(FromWire(reply.result, &value))) {
+    if (result != nullptr) {
+      *result = std::exchange(value, VARIANT{});
+    } else {
+      VariantClear(&value);
+    }
+  } else {
+    fits = false;
+  }
+  size_t next_out = 0;
+  for (UINT i = 0; i < params->cArgs && fits && next_out < reply.outs.size(); ++i) {
+    VARIANT& arg = params->rgvarg[i];
+    if ((arg.vt & VT_BYREF) == 0) continue;
+    const WireValue& out = reply.outs[next_out++];
+    WireValue by_value = arg.vt == (VT_BYREF | VT_VARIANT) && !out.inner.empty() ? out.inner[0] : out;
+    by_value.vt &= ~VT_BYREF;
+    if (out.vt != arg.vt || FAILED(FromWire(by_value, &value))) {
+      fits = false;
+      break;
+    }
+    // Swap the new value into the caller's storage; clearing `value` then frees the old one.
+    if (arg.vt == (VT_BYREF | VT_VARIANT)) {
+      std::swap(*arg.pvarVal, value);
+    } else {
+      switch (by_value.vt) {
+        case VT_BSTR: std::swap(*arg.pbstrVal, value.bstrVal); break;
+        case VT_DISPATCH: std::swap(*arg.ppdispVal, value.pdispVal); break;
+        case VT_UNKNOWN: std::swap(*arg.ppunkVal, value.punkVal); break;
+        case VT_BOOL: *arg.pboolVal = value.boolVal; break;
+        default: *arg.pulVal = value.ulVal; break;
+      }
+    }
+    VariantClear(&value);
+  }
+  if (!fits) {
+    // The peer answered something other than what the call asked for.
+    if (result != nullptr) VariantClear(result);
+    Close();
+    return RPC_E_INVALID_DATAPACKET;
+  }
+  return reply.hr;
+}
+
+HRESULT Channel::QueryRemote(uint64_t object_id, REFIID iid, IUnknown** object) {
+  auto self = shared_from_this();
+  *object = nullptr;
+  if (!is_open()) return RPC_E_DISCONNECTED;
+  uint32_t call_id = next_call_id_++;
+  ReplyMessage reply;
+  HRESULT hr = Request(QueryMessage{call_id, object_id, iid}, call_id, &reply);
+  if (FAILED(hr)) return hr;
+  if (FAILED(reply.hr)) return reply.hr;
+  VARIANT value;
+  VariantInit(&value);
+  hr = reply.result.vt == VT_UNKNOWN && reply.result.object ? FromWire(reply.result, &value)
+                                                             : RPC_E_INVALID_DATAPACKET;
+  if (FAILED(hr)) return hr;
+  *object = value.punkVal;
+  return S_OK;
+}
+
+HRESULT Channel::Activate(REFCLSID clsid, REFIID iid, void** object) {
+  auto self = shared_from_this();
+  *object = nullptr;
+  if (!is_open()) return RPC_E_DISCONNECTED;
+  uint32_t call_id = next_call_id_++;
+  ReplyMessage reply;
+  HRESULT hr = Request(ActivateMessage{call_id, clsid, iid}, call_id, &reply);
+  if (FAILED(hr)) return hr;
+  if (FAILED(reply.hr)) return reply.hr;
+  VARIANT value;
+  VariantInit(&value);
+  hr = reply.result.vt == VT_UNKNOWN && reply.result.object ? FromWire(reply.result, &value)
+                                                             : RPC_E_INVALID_DATAPACKET;
+  if (FAILED(hr)) return hr;
+  hr = value.punkVal->QueryInterface(iid, object);
+  VariantClear(&value);
+  return hr;
+}
+
+void Channel::ProxyGone(uint64_t object_id, uint32_t count) {
+  imports_.erase(object_id);
+  if (is_open()) Send(ReleaseMessage{object_id, count});
+}

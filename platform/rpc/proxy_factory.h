@@ -1,0 +1,146 @@
+// Typed proxies: for a dual interface, a C++ object implementing it whose methods call
+// a remote object's IDispatch (the generic proxy, object_proxy.h). A component
+// registers one factory per interface; QueryInterface of a proxy for that interface
+// then gives a typed proxy.
+//
+//   class ThingProxy final : public TypedProxy<IThing> {
+//    public:
+//     using TypedProxy::TypedProxy;
+//     HRESULT Rename(BSTR name, BSTR* old) override {
+//       *old = nullptr;  // an [out] slot holds nothing the caller owns
+//       return CallMethod(kRenameDispid, {InArg(name), RefArg(old)});
+//     }
+//   };
+//   RegisterProxyFactory(IThing::kIid, &MakeTypedProxy<ThingProxy>);
+#pragma once
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/com/dispatch.h"
+
+// Makes a typed proxy over `remote` and puts its interface, with one reference, in
+// *object.
+using ProxyFactory = HRESULT (*)(IDispatch* remote, void** object);
+
+// Arguments for CallMethod: [in] values, which stay the caller's, and references to
+// the caller's storage for [out] and [in,out] ones, which must hold a valid value
+// (null for an [out] string or interface) since the call replaces it.
+inline VARIANT InArg(BSTR text) {
+  VARIANT v{};
+  v.vt = VT_BSTR;
+  v.bstrVal = text;
+  return v;
+}
+inline VARIANT InArg(int32_t value) {
+  VARIANT v{};
+  v.vt = VT_I4;
+  v.lVal = value;
+  return v;
+}
+inline VARIANT InArg(IDispatch* object) {
+  VARIANT v{};
+  v.vt = VT_DISPATCH;
+  v.pdispVal = object;
+  return v;
+}
+// A shallow copy: the variant's contents stay the caller's.
+inline VARIANT InArg(const VARIANT* value) { return *value; }
+inline VARIANT RefArg(BSTR* text) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_BSTR;
+  v.pbstrVal = text;
+  return v;
+}
+inline VARIANT RefArg(int32_t* value) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_I4;
+  v.plVal = value;
+  return v;
+}
+inline VARIANT RefArg(uint32_t* value) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_UI4;
+  v.pulVal = value;
+  return v;
+}
+inline VARIANT RefArg(VARIANT* value) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_VARIANT;
+  v.pvarVal = value;
+  return v;
+}
+inline VARIANT RefArg(IDispatch** object) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_DISPATCH;
+  v.ppdispVal = object;
+  return v;
+}
+
+// Registers (or replaces) the factory for `iid`; any thread, any time.
+void RegisterProxyFactory(REFIID iid, ProxyFactory factory);
+// The factory for `iid`, or null.
+ProxyFactory FindProxyFactory(REFIID iid);
+
+// A base for typed proxies of the dual interface I. It answers for I and its bases up
+// to IDispatch, whose methods go to `remote`; IUnknown (the identity) and every other
+// interface come from `remote`.
+template <class I>
+class TypedProxy : public ComObject<I> {
+ public:
+  using Interface = I;
+  explicit TypedProxy(IDispatch* remote) : remote_(remote) {}
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown) return remote_->QueryInterface(iid, object);
+    HRESULT hr = ComObject<I>::QueryInterface(iid, object);
+    return SUCCEEDED(hr) ? hr : remote_->QueryInterface(iid, object);
+  }
+  HRESULT GetTypeInfoCount(UINT* count) override { return remote_->GetTypeInfoCount(count); }
+  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+    return remote_->GetTypeInfo(index, lcid, info);
+  }
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+    return remote_->GetIDsOfNames(riid, names, count, lcid, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* info, UINT* arg_err) override {
+    return remote_->Invoke(id, riid, lcid, flags, params, result, info, arg_err);
+  }
+
+ protected:
+  IDispatch* remote() const { return remote_.Get(); }
+
+  // Invokes method `dispid` with `args` in declaration order (Invoke takes them last first).
+  HRESULT CallMethod(DISPID dispid, std::initializer_list<VARIANT> args) {
+    std::vector<VARIANT> reversed(args.begin(), args.end());
+    std::reverse(reversed.begin(), reversed.end());
+    DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    return remote_->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                           nullptr);
+  }
+
+  // An [out] or [in,out] interface of type T through an IDispatch slot: `slot` is what
+  // the call left, converted into *out (its old value was the call's to release).
+  template <class T>
+  static HRESULT TakeInterface(HRESULT hr, IDispatch* slot, T** out) {
+    if (FAILED(hr)) return hr;
+    *out = nullptr;
+    if (slot == nullptr) return hr;
+    HRESULT query = slot->QueryInterface(IidOf<T>(), reinterpret_cast<void**>(out));
+    slot->Release();
+    return FAILED(query) ? query : hr;
+  }
+
+ private:
+  ComPtr<IDispatch> remote_;
+};
+
+// A ProxyFactory for a TypedProxy class T.
+template <class T>
+HRESULT MakeTypedProxy(IDispatch* remote, void** object) {
+  ComPtr<T> proxy = MakeComObject<T>(remote);
+  *object = static_cast<typename T::Interface*>(proxy.Detach());
+  return S_OK;
+}

@@ -1,0 +1,345 @@
+// Object calls between this process (the client) and a server in a process of its own
+// (rpc_object_test_helper), started through LocalServer32 in the test's own registry.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/com/class_factory.h"
+#include "platform/com/safearray.h"
+#include "platform/registry/registry.h"
+#include "platform/rpc/endpoint.h"
+#include "platform/rpc/frame.h"
+#include "platform/rpc/local_server.h"
+#include "platform/rpc/rpc_test_object.h"
+#include "platform/rpc/test_home.h"
+#include "platform/rpc/wire_message.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+const std::string kServerName = ServerNameForExecutable(TKRPC_OBJECT_TEST_HELPER);
+
+void RegisterLocalServer(REFCLSID clsid, const std::string& executable) {
+  std::string key_name = "CLSID\\" + GuidToString(clsid) + "\\LocalServer32";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(executable.c_str()),
+                           static_cast<DWORD>(executable.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+HRESULT Activate(ComPtr<IRpcTestObject>* object) {
+  return CoCreateInstance(CLSID_RpcTestObject, nullptr, CLSCTX_LOCAL_SERVER, IRpcTestObject::kIid,
+                          object->ReceiveVoid());
+}
+
+std::u16string Text(BSTR text) { return std::u16string(BstrView(text)); }
+
+// Waits for `condition`, checking every few milliseconds, up to kWaitMs.
+template <class Condition>
+bool Eventually(Condition condition) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class RpcObjectTest : public TestHome {
+ protected:
+  void SetUp() override {
+    TestHome::SetUp();
+    RegisterRpcTestObjectProxy();
+    InstallLocalServerActivator();
+    ASSERT_NO_FATAL_FAILURE(RegisterLocalServer(CLSID_RpcTestObject, TKRPC_OBJECT_TEST_HELPER));
+    ASSERT_EQ(Activate(&server_), S_OK);
+    NoteServer(server_.Get());
+  }
+  void TearDown() override {
+    server_.Reset();
+    SetLocalServerActivator(nullptr);
+    // The servers go once their last connection has closed; the home goes after them.
+    for (pid_t pid : servers_) {
+      EXPECT_TRUE(Eventually([pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; })) << "server " << pid;
+    }
+    TestHome::TearDown();
+  }
+
+  // Remembers the process serving `object` (started by this process), to wait for it.
+  void NoteServer(IRpcTestObject* object) {
+    int32_t pid = 0;
+    ASSERT_EQ(object->GetPid(&pid), S_OK);
+    servers_.push_back(pid);
+  }
+
+  // The server's count of live objects, and of connections it saw close.
+  std::pair<int32_t, int32_t> Stats() {
+    int32_t live = -1, closed = -1;
+    EXPECT_EQ(server_->Stats(&live, &closed), S_OK);
+    return {live, closed};
+  }
+
+  ComPtr<IRpcTestObject> server_;
+  std::vector<pid_t> servers_;
+};
+
+TEST_F(RpcObjectTest, StringsAndIntegersRoundTripInEveryDirection) {
+  struct {
+    const char16_t* text;  // null: the absent string
+  } cases[] = {{nullptr}, {u""}, {u"hello"}, {u"\U0001F600 with \u00e9"}};
+  for (const auto& c : cases) {
+    BStr text = c.text ? BStr(c.text) : BStr();
+    BStr copy;
+    ASSERT_EQ(server_->Echo(text.Get(), copy.Receive()), S_OK);
+    EXPECT_EQ(copy.IsNull(), c.text == nullptr) << "absent stays absent, empty stays empty";
+    EXPECT_EQ(copy.View(), text.View());
+  }
+  BStr embedded(std::u16string(u"a\0b", 3));
+  BStr copy;
+  ASSERT_EQ(server_->Echo(embedded.Get(), copy.Receive()), S_OK);
+  EXPECT_EQ(copy.View(), std::u16string_view(u"a\0b", 3));
+
+  BSTR text = SysAllocString(u"abc");
+  ASSERT_EQ(server_->Append(BStr(u"def").Get(), &text), S_OK);
+  EXPECT_EQ(Text(text), u"abcdef");
+  SysFreeString(text);
+
+  int32_t value = 6;
+  uint32_t calls = 0;
+  ASSERT_EQ(server_->Scale(-7, &value, &calls), S_OK);
+  EXPECT_EQ(value, -42);
+  EXPECT_EQ(calls, 1u);
+  ASSERT_EQ(server_->Scale(2, &value, &calls), S_OK);
+  EXPECT_EQ(value, -84);
+  EXPECT_EQ(calls, 2u);
+}
+
+TEST_F(RpcObjectTest, TwoDimensionalStringArrayRoundTrips) {
+  // Two rows from 1, three columns from -1, with a null and an empty element.
+  SAFEARRAYBOUND bounds[2] = {{2, 1}, {3, -1}};
+  VARIANT grid;
+  VariantInit(&grid);
+  grid.vt = VT_ARRAY | VT_BSTR;
+  grid.parray = SafeArrayCreate(VT_BSTR, 2, bounds);
+  const char16_t* cells[2][3] = {{u"a", nullptr, u""}, {u"d", u"e", u"f"}};
+  for (LONG row = 0; row < 2; ++row) {
+    for (LONG column = 0; column < 3; ++column) {
+      LONG at[2] = {1 + row, -1 + column};
+      BStr element = cells[row][column] ? BStr(cells[row][column]) : BStr();
+      ASSERT_EQ(SafeArrayPutElement(grid.parray, at, element.Get()), S_OK);
+    }
+  }
+  VARIANT transposed;
+  ASSERT_EQ(server_->Transpose(&grid, &transposed), S_OK);
+  ASSERT_EQ(transposed.vt, VT_ARRAY | VT_BSTR);
+  ASSERT_EQ(SafeArrayGetDim(transposed.parray), 2u);
+  LONG lower = 0, upper = 0;
+  SafeArrayGetLBound(transposed.parray, 1, &lower);
+  SafeArrayGetUBound(transposed.parray, 1, &upper);
+  EXPECT_EQ(std::make_pair(lower, upper), std::make_pair(LONG{-1}, LONG{1}));
+  SafeArrayGetLBound(transposed.parray, 2, &lower);
+  SafeArrayGetUBound(transposed.parray, 2, &upper);
+  EXPECT_EQ(std::make_pair(lower, upper), std::make_pair(LONG{1}, LONG{2}));
+  for (LONG row = 0; row < 2; ++row) {
+    for (LONG column = 0; column < 3; ++column) {
+      LONG at[2] = {-1 + column, 1 + row};
+      BStr element;
+      ASSERT_EQ(SafeArrayGetElement(transposed.parray, at, element.Receive()), S_OK);
+      EXPECT_EQ(element.IsNull(), cells[row][column] == nullptr) << row << "," << column;
+      if (cells[row][column]) {
+        EXPECT_EQ(element.View(), cells[row][column]);
+      }
+    }
+  }
+  VariantClear(&transposed);
+  VariantClear(&grid);
+}
+
+TEST_F(RpcObjectTest, InterfacePointersTravelAsReferencesToTheSameObjects) {
+  // A server object coming back is the proxy this process already has.
+  ComPtr<IRpcTestObject> made, held;
+  ASSERT_EQ(server_->Create(made.Receive()), S_OK);
+  ASSERT_EQ(server_->Pair(made.Get(), held.Receive()), S_OK);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held.As<IUnknown>(), made.As<IUnknown>());
+  int32_t pid = 0;
+  EXPECT_EQ(held->GetPid(&pid), S_OK);
+  EXPECT_NE(pid, ::getpid());
+
+  // An object of this process goes to the server and comes back as itself; the server's
+  // references on it are returned once the call is over.
+  auto local = MakeComObject<TestObject>();
+  ULONG refs_before = local->AddRef() - 1;
+  local->Release();
+  IRpcTestObject* back = made.Get();  // an [in,out] value the call replaces and releases
+  back->AddRef();
+  ASSERT_EQ(server_->Pair(local.Get(), &back), S_OK);
+  EXPECT_EQ(back, local.Get());
+  back->Release();
+  ASSERT_EQ(server_->GetPid(&pid), S_OK);  // after the server's RELEASE
+  EXPECT_EQ(local->AddRef() - 1, refs_before);
+  local->Release();
+
+  // A null pointer stays null.
+  IRpcTestObject* slot = made.Get();
+  slot->AddRef();
+  ASSERT_EQ(server_->Pair(nullptr, &slot), S_OK);
+  EXPECT_EQ(slot, nullptr);
+}
+
+// A sink of this process: on Changed it calls into the server from its handler and
+// answers with what it saw.
+class RecordingSink final : public ComObject<IDispatch> {
+ public:
+  RecordingSink(IRpcTestObject* server, std::vector<std::string>* log) : server_(server), log_(log) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    if (id != DISPID_RpcTestChanged || params->cArgs != 2 || params->rgvarg[1].vt != VT_BSTR ||
+        params->rgvarg[0].vt != (VT_BYREF | VT_BSTR))
+      return DISP_E_MEMBERNOTFOUND;
+    log_->push_back("event");
+    BStr echoed;
+    HRESULT hr = server_->Echo(params->rgvarg[1].bstrVal, echoed.Receive());
+    if (FAILED(hr)) return hr;
+    std::u16string answer = u"seen " + std::u16string(echoed.View());
+    SysFreeString(*params->rgvarg[0].pbstrVal);
+    *params->rgvarg[0].pbstrVal = SysAllocStringView(answer);
+    return S_OK;
+  }
+
+ private:
+  IRpcTestObject* server_;
+  std::vector<std::string>* log_;
+};
+
+TEST_F(RpcObjectTest, EventReachesTheSinkBeforeTheCallReturns) {
+  std::vector<std::string> log;
+  ComPtr<IRpcTestObject> source;
+  ASSERT_EQ(server_->Create(source.Receive()), S_OK);
+  ASSERT_EQ(source->Advise(MakeComObject<RecordingSink>(server_.Get(), &log).Get()), S_OK);
+  BStr answer;
+  ASSERT_EQ(source->Fire(BStr(u"ping").Get(), answer.Receive()), S_OK);
+  log.push_back("returned");
+  EXPECT_EQ(answer.View(), u"seen ping");
+  EXPECT_EQ(log, (std::vector<std::string>{"event", "returned"}));
+  ASSERT_EQ(source->Advise(nullptr), S_OK);  // the server lets go of the sink
+}
+
+TEST_F(RpcObjectTest, ReleasingTheLastProxyReleasesTheServerObject) {
+  auto [live, closed] = Stats();
+  ComPtr<IRpcTestObject> made;
+  ASSERT_EQ(server_->Create(made.Receive()), S_OK);
+  ComPtr<IRpcTestObject> again;
+  ASSERT_EQ(server_->Pair(made.Get(), again.Receive()), S_OK);  // a second remote reference
+  EXPECT_EQ(Stats().first, live + 1);
+  made.Reset();
+  EXPECT_EQ(Stats().first, live + 1) << "a proxy is still alive";
+  again.Reset();
+  EXPECT_EQ(Stats().first, live) << "the RELEASE went before the next call";
+}
+
+TEST_F(RpcObjectTest, KilledClientReleasesWhatItHeldAndIsReported) {
+  auto [live, closed] = Stats();
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char* argv[] = {const_cast<char*>(TKRPC_OBJECT_TEST_HELPER), const_cast<char*>("client"), nullptr};
+  pid_t client = 0;
+  ASSERT_EQ(::posix_spawn(&client, argv[0], &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  char ready[6] = {};
+  EXPECT_EQ(::read(out[0], ready, 6), 6);
+  ::close(out[0]);
+  ASSERT_EQ(std::string(ready, 6), "ready\n");
+  EXPECT_EQ(Stats().first, live + 3) << "the client's object and the two it made";
+
+  ASSERT_EQ(::kill(client, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(client, nullptr, 0), client);
+  EXPECT_TRUE(Eventually([&] { return Stats() == std::make_pair(live, closed + 1); }))
+      << "live " << Stats().first << ", closed " << Stats().second;
+}
+
+TEST_F(RpcObjectTest, GarbageClosesOnlyThatConnection) {
+  auto frame = [](const Message& message) { return EncodeFrame(EncodeMessage(message)); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"bytes that are no frame", "GARBAGE, NOT A FRAME"},
+      {"a frame too long", std::string("TKRP\xff\xff\xff\xff", 8)},
+      {"a frame that is no message", EncodeFrame("\x03junk")},
+      {"a call of an object never handed out", frame(CallMessage{1, 12345, 1, DISPATCH_METHOD, {}})},
+      {"a release of references never given", frame(ReleaseMessage{1, 1})},
+      {"a reply nobody waits for", frame(ReplyMessage{99, S_OK, {}, {}})},
+  };
+  for (const Case& c : cases) {
+    Connection raw;
+    ASSERT_EQ(Connect(kServerName, &raw), S_OK);
+    ASSERT_EQ(::send(raw.fd(), c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+    std::string reply;
+    EXPECT_EQ(raw.Receive(&reply, kWaitMs), RPC_E_DISCONNECTED) << c.what;
+    int32_t pid = 0;
+    EXPECT_EQ(server_->GetPid(&pid), S_OK) << "after " << c.what;
+  }
+}
+
+TEST_F(RpcObjectTest, ActivationStartsOneServer) {
+  int32_t pid = 0;
+  ASSERT_EQ(server_->GetPid(&pid), S_OK);
+  ComPtr<IRpcTestObject> second;
+  ASSERT_EQ(Activate(&second), S_OK);
+  int32_t second_pid = 0;
+  ASSERT_EQ(second->GetPid(&second_pid), S_OK);
+  EXPECT_EQ(second_pid, pid);
+  // Another thread has a connection of its own, to the same server.
+  int32_t thread_pid = 0;
+  std::thread([&] {
+    ComPtr<IRpcTestObject> object;
+    if (SUCCEEDED(Activate(&object))) object->GetPid(&thread_pid);
+  }).join();
+  EXPECT_EQ(thread_pid, pid);
+
+  constexpr CLSID kUnregistered = {0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
+  ComPtr<IUnknown> none;
+  EXPECT_EQ(CoCreateInstance(kUnregistered, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, none.ReceiveVoid()),
+            REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(RpcObjectTest, CallsFailOnceTheServerHasGone) {
+  ComPtr<IRpcTestObject> other;
+  ASSERT_EQ(server_->Create(other.Receive()), S_OK);
+  EXPECT_EQ(server_->Exit(), RPC_E_DISCONNECTED);
+  int32_t pid = 0;
+  EXPECT_EQ(other->GetPid(&pid), RPC_E_DISCONNECTED);
+  EXPECT_EQ(pid, 0);
+
+  // The next activation starts a new server.
+  ASSERT_EQ(server_->GetPid(&pid), RPC_E_DISCONNECTED);
+  ComPtr<IRpcTestObject> fresh;
+  ASSERT_EQ(Activate(&fresh), S_OK);
+  NoteServer(fresh.Get());
+  EXPECT_NE(servers_.back(), servers_.front());
+}
+
+}  // namespace
