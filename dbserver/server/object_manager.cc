@@ -1,5 +1,6 @@
 #include "dbserver/server/object_manager.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "platform/base/trace.h"
 #include "platform/com/dispatch_invoke.h"
 #include "platform/com/type_info.h"
+#include "platform/rpc/channel.h"
 
 namespace {
 
@@ -107,6 +109,7 @@ HRESULT CDBObjMgr::AddEntry(const std::string& path, uint32_t* error_info, OpenD
   OpenDatabaseEntry entry;
   entry.cookie = next_cookie_++;
   entry.share_count = 1;
+  entry.opened_by.push_back(CurrentCallPeer());
   HRESULT hr = connections_->CreateInstance(nullptr, IDBConnection::kIid, entry.connection.ReceiveVoid());
   if (FAILED(hr) || !entry.connection) {
     // The entry is dropped; its cookie is not given out again.
@@ -148,7 +151,7 @@ HRESULT CDBObjMgr::ConnectLocked(BSTR path, BSTR master, uint32_t* error_info, u
     Trace("   New db '%s' located at index %d.", canonical.c_str(), static_cast<int>(table_.size() - 1));
     hr = entry->connection->Connect(location.Get(), master);
     if (FAILED(hr)) {
-      FreeLocked(entry->cookie, 0);
+      FreeLocked(entry->cookie, 0, CurrentCallPeer());
       Trace("Connection failed.");
       *cookie = kNoCookie;
       return hr;
@@ -164,6 +167,7 @@ HRESULT CDBObjMgr::ConnectLocked(BSTR path, BSTR master, uint32_t* error_info, u
       return hr;
     }
     ++entry->share_count;
+    entry->opened_by.push_back(CurrentCallPeer());
   }
   *connection = ComPtr<IDBConnection>(entry->connection).Detach();
   *cookie = entry->cookie;
@@ -198,7 +202,7 @@ HRESULT CDBObjMgr::CreateLocked(BSTR path, BSTR master, uint32_t* error_info, ui
   const BStr location = BStr::FromUtf8(canonical);
   hr = entry->connection->Create(location.Get(), master, error_info);
   if (FAILED(hr)) {
-    FreeLocked(entry->cookie, 0);
+    FreeLocked(entry->cookie, 0, CurrentCallPeer());
     *cookie = kNoCookie;
     return hr;
   }
@@ -211,18 +215,23 @@ HRESULT CDBObjMgr::FreeDatabase(uint32_t dwCookie, int32_t bSave) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   try {
     Trace("** FreeDatabase called.");
-    return FreeLocked(dwCookie, bSave);
+    return FreeLocked(dwCookie, bSave, CurrentCallPeer());
   } catch (...) {
     Trace("** Exception in FreeDatabase.");
     return DBE_EXCEPTION;
   }
 }
 
-HRESULT CDBObjMgr::FreeLocked(uint32_t cookie, int32_t save) {
+HRESULT CDBObjMgr::FreeLocked(uint32_t cookie, int32_t save, uint64_t peer) {
   auto found = table_.begin();
   while (found != table_.end() && found->second.cookie != cookie) ++found;
   if (found == table_.end() || !found->second.connection) return E_FAIL;
   OpenDatabaseEntry& entry = found->second;
+  // Cookies are shared, so a client may free an open another made; then the oldest
+  // open counts as freed.
+  auto own = std::find(entry.opened_by.begin(), entry.opened_by.end(), peer);
+  if (own == entry.opened_by.end()) own = entry.opened_by.begin();
+  if (own != entry.opened_by.end()) entry.opened_by.erase(own);
   // Only 1 and above save: VARIANT_TRUE (-1) does not.
   if (save >= 1) entry.connection->Commit();
   if (--entry.share_count > 0) {
@@ -234,6 +243,25 @@ HRESULT CDBObjMgr::FreeLocked(uint32_t cookie, int32_t save) {
   ComPtr<IDBConnection> last = std::move(entry.connection);
   table_.erase(found);
   return S_OK;
+}
+
+void CDBObjMgr::FreeDatabasesOfPeer(uint64_t peer) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  // Collected first: freeing the last open of an entry removes it from the table.
+  std::vector<uint32_t> cookies;
+  for (const auto& [path, entry] : table_) {
+    for (uint64_t opener : entry.opened_by) {
+      if (opener == peer) cookies.push_back(entry.cookie);
+    }
+  }
+  for (uint32_t cookie : cookies) {
+    try {
+      Trace("** FreeDatabase called.");
+      FreeLocked(cookie, 1, peer);
+    } catch (...) {
+      Trace("** Exception in FreeDatabase.");
+    }
+  }
 }
 
 HRESULT CDBObjMgr::Test() { return S_OK; }

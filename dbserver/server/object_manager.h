@@ -16,6 +16,7 @@
 // the object, which the server module creates and destroys.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -57,6 +58,11 @@ class CDBObjMgr final : public IDBObjMgr {
   HRESULT FreeDatabase(uint32_t dwCookie, int32_t bSave) override;
   HRESULT Test() override;
 
+  // Ends, with saving, every open that `peer` (CurrentCallPeer() of its calls) made
+  // and never freed; the server calls it when the peer's connection closes, so a
+  // client that dies loses nothing it wrote. Not on the interface.
+  void FreeDatabasesOfPeer(uint64_t peer);
+
   static constexpr uint32_t kNoCookie = 0xFFFFFFFF;
 
  private:
@@ -64,6 +70,8 @@ class CDBObjMgr final : public IDBObjMgr {
     ComPtr<IDBConnection> connection;
     uint32_t cookie = 0;
     int share_count = 0;
+    // The peer of each open not yet freed (0 for this process's own calls).
+    std::vector<uint64_t> opened_by;
   };
   using Table = std::vector<std::pair<std::string, OpenDatabaseEntry>>;
 
@@ -71,7 +79,8 @@ class CDBObjMgr final : public IDBObjMgr {
                         IDBConnection** connection);
   HRESULT CreateLocked(BSTR path, BSTR master, uint32_t* error_info, uint32_t* cookie,
                        IDBConnection** connection);
-  HRESULT FreeLocked(uint32_t cookie, int32_t save);
+  // Ends one open of `peer`; any peer's when `peer` has none on this cookie.
+  HRESULT FreeLocked(uint32_t cookie, int32_t save, uint64_t peer);
   Table::iterator Find(const std::string& path);
   // Makes a new connection and appends its entry, or gives DBE_CREATE_CONNECTION with
   // the activation status in *error_info.

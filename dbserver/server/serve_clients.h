@@ -5,6 +5,8 @@
 
 #include "dbserver/server/server_module.h"
 
-// Serves incoming calls on the calling (main) thread until the lifetime's quit. For
-// now nothing reaches the server from other processes, so it only waits for the quit.
+// Serves calls from other processes on the calling (main) thread, under the server
+// name of this executable, until the lifetime's quit. When a client's connection
+// closes, its references are released and every open it never freed is freed with
+// saving. A server that cannot listen only waits for the quit.
 void ServeClients(ServerModule& module);

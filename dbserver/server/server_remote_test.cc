@@ -1,0 +1,373 @@
+// TKDBSvr reached from other processes: this test process and client processes
+// (server_remote_client) activate the manager through the local-server activator,
+// which starts the registered server on demand.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dbserver/engine/db_errors.h"
+#include "dbserver/server/db_interfaces.h"
+#include "dbserver/server/db_proxies.h"
+#include "dbserver/server/server_test_support.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/safearray.h"
+#include "platform/rpc/local_server.h"
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(60);
+constexpr uint32_t kNoCookie = 0xFFFFFFFF;
+
+template <class Condition>
+bool Eventually(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + kWait;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Runs TKDBSvr with `argument` to its end; its exit status, or -1.
+int RunToEnd(const char* argument) {
+  pid_t child = fork();
+  if (child == 0) {
+    execl(TKDBSVR_PATH, TKDBSVR_PATH, argument, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The TKDBSvr processes this process started and has not reaped: its children (the
+// activator starts them as such) running the server's executable.
+std::vector<pid_t> ServerChildren() {
+  const std::filesystem::path server = std::filesystem::canonical(TKDBSVR_PATH);
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid ...": the command may hold spaces, so read after ')'.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent != getpid()) continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error) == server) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// A server_remote_client process talking over pipes.
+class ClientProcess {
+ public:
+  ClientProcess() {
+    int to_child[2], from_child[2];
+    EXPECT_EQ(pipe(to_child), 0);
+    EXPECT_EQ(pipe(from_child), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_child[0], 0);
+      dup2(from_child[1], 1);
+      close(to_child[1]);
+      close(from_child[0]);
+      execl(TKDB_REMOTE_CLIENT, TKDB_REMOTE_CLIENT, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    input_ = to_child[1];
+    output_ = from_child[0];
+  }
+  ~ClientProcess() {
+    if (input_ >= 0) close(input_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    close(output_);
+  }
+
+  // The line the client answered with ("" after the time limit).
+  std::string ReadLine() {
+    const auto end = std::chrono::steady_clock::now() + kWait;
+    while (true) {
+      const size_t newline = buffer_.find('\n');
+      if (newline != std::string::npos) {
+        std::string line = buffer_.substr(0, newline);
+        buffer_.erase(0, newline + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return "";
+      pollfd fd{output_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[256];
+      const ssize_t n = read(output_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  std::string Ask(const std::string& command) {
+    const std::string line = command + "\n";
+    EXPECT_EQ(write(input_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    return ReadLine();
+  }
+  // Ends the client with its connection still open, as a crash would.
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string buffer_;
+};
+
+// The file's bytes ("" when it does not exist).
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hr));
+  return text;
+}
+
+class ServerRemoteTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    ASSERT_EQ(RunToEnd("/RegServer"), 0);
+    InstallLocalServerActivator();
+    RegisterDatabaseProxies();
+    ASSERT_EQ(Activate(&manager_), S_OK);
+  }
+  void TearDown() override {
+    manager_.Reset();
+    SetLocalServerActivator(nullptr);
+    // A server left serving would outlive the home; the idle exit has its own test.
+    for (pid_t pid : ServerChildren()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ServerTest::TearDown();
+  }
+
+  static HRESULT Activate(ComPtr<IDBObjMgr>* manager) {
+    return CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IDBObjMgr::kIid, manager->ReceiveVoid());
+  }
+
+  HRESULT Open(bool create, const std::string& path, const char16_t* master, uint32_t* cookie,
+               ComPtr<IDBConnection>* db) {
+    uint32_t error_info = 0;
+    BStr location = B8(path), key = B(master);
+    *cookie = 0;
+    db->Reset();
+    return create ? manager_->CreateDatabase(location.Get(), key.Get(), &error_info, cookie, db->Receive())
+                  : manager_->ConnectToDatabase(location.Get(), key.Get(), &error_info, cookie, db->Receive());
+  }
+
+  static std::u16string Lookup(IDBConnection* db, const char16_t* key) {
+    BStr value;
+    HRESULT hr = db->LookupKey(B(u"secret").Get(), B(key).Get(), value.Receive());
+    return SUCCEEDED(hr) ? std::u16string(value.View()) : u"<failed>";
+  }
+
+  ComPtr<IDBObjMgr> manager_;
+};
+
+TEST_F(ServerRemoteTest, OpensWritesListsAndFreesThroughTheServer) {
+  const std::string path = PathOf("one.tkdb");
+  uint32_t cookie = 0;
+  ComPtr<IDBConnection> db;
+  ASSERT_EQ(Open(true, path, u"secret", &cookie, &db), S_OK);
+  EXPECT_EQ(cookie, 1u) << "a fresh server's first cookie";
+  ASSERT_TRUE(db);
+  ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/Bank").Get(), B(u"1234").Get()), S_OK);
+  ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/Notes").Get(), B(u"").Get()), S_OK);
+  EXPECT_EQ(Lookup(db.Get(), u"Userdata/Bank"), u"1234");
+  BStr missing;
+  EXPECT_EQ(db->LookupKey(B(u"secret").Get(), B(u"Userdata/None").Get(), missing.Receive()), DBE_KEY_NOT_FOUND);
+
+  // The listing comes back as a 2-D array of names and flags, its old content released.
+  VARIANT listing;
+  VariantInit(&listing);
+  listing.vt = VT_BSTR;
+  listing.bstrVal = SysAllocStringView(u"old content");
+  ASSERT_EQ(db->ListKeyValues(B(u"secret").Get(), B(u"Userdata").Get(), &listing), S_OK);
+  ASSERT_EQ(listing.vt, VT_ARRAY | VT_BSTR);
+  ASSERT_EQ(SafeArrayGetDim(listing.parray), 2u);
+  LONG last_row = -1;
+  SafeArrayGetUBound(listing.parray, 1, &last_row);
+  std::vector<std::u16string> names;
+  for (LONG row = 0; row <= last_row; ++row) {
+    BStr name;
+    LONG at[] = {row, 0};
+    ASSERT_EQ(SafeArrayGetElement(listing.parray, at, name.Receive()), S_OK);
+    names.emplace_back(name.View());
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Bank", u"Notes"}));
+  VariantClear(&listing);
+
+  // Failures come back with their codes and no cookie.
+  const struct {
+    bool create;
+    std::string path;
+    const char16_t* master;
+    HRESULT expected;
+  } failures[] = {
+      {true, path, u"secret", DBE_ALREADY_OPEN},
+      {false, path, u"wrong", DBE_BAD_PASSWORD},
+      {false, "relative.tkdb", u"secret", DBE_BAD_LOCATION},
+  };
+  for (const auto& failure : failures) {
+    uint32_t none = 0;
+    ComPtr<IDBConnection> nothing;
+    EXPECT_EQ(Open(failure.create, failure.path, failure.master, &none, &nothing), failure.expected) << failure.path;
+    EXPECT_EQ(none, kNoCookie) << failure.path;
+    EXPECT_FALSE(nothing) << failure.path;
+  }
+
+  ASSERT_EQ(manager_->FreeDatabase(cookie, 1), S_OK);
+  EXPECT_EQ(manager_->FreeDatabase(cookie, 1), E_FAIL) << "the entry is gone";
+  db.Reset();
+  // Reopened from the file that the save wrote.
+  ASSERT_EQ(Open(false, path, u"secret", &cookie, &db), S_OK);
+  EXPECT_EQ(cookie, 2u);
+  EXPECT_EQ(Lookup(db.Get(), u"Userdata/Bank"), u"1234");
+  EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+}
+
+TEST_F(ServerRemoteTest, TwoClientProcessesShareOneOpenByPath) {
+  const std::string path = PathOf("shared.tkdb");
+  uint32_t cookie = 0;
+  ComPtr<IDBConnection> db;
+  ASSERT_EQ(Open(true, path, u"secret", &cookie, &db), S_OK);
+  ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/A").Get(), B(u"from-test").Get()), S_OK);
+
+  ClientProcess other;
+  ASSERT_EQ(other.ReadLine(), Hex(S_OK));
+  // One entry for both: the same cookie, and each sees the other's unsaved writes.
+  EXPECT_EQ(other.Ask("open " + path), Hex(S_OK) + " " + std::to_string(cookie));
+  EXPECT_EQ(other.Ask("lookup Userdata/A"), Hex(S_OK) + " from-test");
+  EXPECT_EQ(other.Ask("key Userdata/B from-client"), Hex(S_OK));
+  EXPECT_EQ(Lookup(db.Get(), u"Userdata/B"), u"from-client");
+
+  // This process's free leaves the other's share: a new open still finds the entry.
+  ASSERT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+  uint32_t again = 0;
+  ASSERT_EQ(Open(false, path, u"secret", &again, &db), S_OK);
+  EXPECT_EQ(again, cookie);
+  ASSERT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+  // The other's free, with saving, is the last one: the entry goes.
+  EXPECT_EQ(other.Ask("free " + std::to_string(cookie) + " 1"), Hex(S_OK));
+  EXPECT_EQ(manager_->FreeDatabase(cookie, 0), E_FAIL);
+  db.Reset();
+  ASSERT_EQ(Open(false, path, u"secret", &again, &db), S_OK);
+  EXPECT_GT(again, cookie) << "a new entry";
+  EXPECT_EQ(Lookup(db.Get(), u"Userdata/B"), u"from-client");
+  EXPECT_EQ(manager_->FreeDatabase(again, 0), S_OK);
+}
+
+// A client killed with unsaved writes loses nothing: its opens are freed with saving
+// when its connection closes, whether it was the database's only client or not.
+TEST_F(ServerRemoteTest, AKilledClientsUnfreedOpensAreFreedWithSaving) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared with this process" : "the only client");
+    const std::string path = PathOf(shared ? "shared.tkdb" : "alone.tkdb");
+    uint32_t mine = kNoCookie;
+    ComPtr<IDBConnection> db;
+    if (shared) {
+      ASSERT_EQ(Open(true, path, u"secret", &mine, &db), S_OK);
+      ASSERT_EQ(manager_->FreeDatabase(mine, 1), S_OK);  // the file exists
+      ASSERT_EQ(Open(false, path, u"secret", &mine, &db), S_OK);
+    }
+    const std::string before = FileText(path);
+    ClientProcess client;
+    ASSERT_EQ(client.ReadLine(), Hex(S_OK));
+    const std::string opened = client.Ask((shared ? "open " : "create ") + path);
+    ASSERT_EQ(opened.substr(0, 8), Hex(S_OK));
+    const uint32_t theirs = static_cast<uint32_t>(std::stoul(opened.substr(9)));
+    // Opened twice: both opens are the peer's to free.
+    ASSERT_EQ(client.Ask("open " + path), Hex(S_OK) + " " + std::to_string(theirs));
+    ASSERT_EQ(client.Ask("key Userdata/Kept written-before-the-crash"), Hex(S_OK));
+    client.Kill();
+
+    if (shared) {
+      // The entry stays for this process. Probing it by opening would count as a free
+      // of the peer's share, so wait for the save to reach the file instead; the
+      // server handles the whole disconnect before the next call.
+      ASSERT_EQ(theirs, mine);
+      ASSERT_TRUE(Eventually([&] { return FileText(path) != before; }));
+      // The peer's two opens are gone: ours is the last.
+      EXPECT_EQ(manager_->FreeDatabase(mine, 0), S_OK);
+      EXPECT_EQ(manager_->FreeDatabase(mine, 0), E_FAIL);
+    } else {
+      // The entry goes once the disconnect is handled: a new open makes a new one.
+      ASSERT_TRUE(Eventually([&] {
+        uint32_t probe = 0;
+        ComPtr<IDBConnection> other;
+        if (FAILED(Open(false, path, u"secret", &probe, &other))) return false;
+        manager_->FreeDatabase(probe, 0);
+        return probe != theirs;
+      }));
+    }
+    db.Reset();
+    uint32_t cookie = 0;
+    ASSERT_EQ(Open(false, path, u"secret", &cookie, &db), S_OK);
+    EXPECT_NE(cookie, theirs);
+    EXPECT_EQ(Lookup(db.Get(), u"Userdata/Kept"), u"written-before-the-crash");
+    EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+  }
+}
+
+// The one test that waits in real time for the idle rule.
+TEST_F(ServerRemoteTest, TheServerEndsAfterItsLastClientAndAnActivationStartsANewOne) {
+  std::vector<pid_t> servers = ServerChildren();
+  ASSERT_EQ(servers.size(), 1u);
+  const pid_t first = servers[0];
+  uint32_t cookie = 0;
+  ComPtr<IDBConnection> db;
+  ASSERT_EQ(Open(true, PathOf("idle.tkdb"), u"secret", &cookie, &db), S_OK);
+  ASSERT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+  db.Reset();
+  manager_.Reset();
+
+  const auto released = std::chrono::steady_clock::now();
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return waitpid(first, &status, WNOHANG) == first; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::seconds(10));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+  ASSERT_EQ(Activate(&manager_), S_OK);
+  servers = ServerChildren();
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_NE(servers[0], first);
+  ASSERT_EQ(Open(false, PathOf("idle.tkdb"), u"secret", &cookie, &db), S_OK);
+  EXPECT_EQ(cookie, 1u) << "a new process with a new cookie sequence";
+  EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Unit tests of tkdb's word splitting, quoting and error names, and end-to-end tests
+// that run the real tkdb program against a real TKDBSvr, each test in a TAVISKO_HOME of
+// its own where the server has been registered.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dbserver/engine/db_errors.h"
+#include "platform/base/test_home.h"
+#include "tools/tkdb/error_names.h"
+#include "tools/tkdb/words.h"
+
+extern char** environ;
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(SplitWordsTest, SplitsLikeAShell) {
+  struct Case {
+    const char* line;
+    std::optional<Words> words;
+  } cases[] = {
+      {"", Words{}},
+      {"  \t ", Words{}},
+      {"open  /a/b.db\tpw", Words{"open", "/a/b.db", "pw"}},
+      {"'a b' \"c d\"", Words{"a b", "c d"}},
+      {"'it''s' x'y'z", Words{"its", "xyz"}},
+      {"'' \"\" x", Words{"", "", "x"}},
+      {"'\\n \"'", Words{"\\n \""}},
+      {R"("a\tb\nc\rd\\e\"f\x41\x7f" )", Words{"a\tb\nc\rd\\e\"fA\x7f"}},
+      {R"("\q\'")", Words{"q'"}},
+      {R"(a\ b \' \")", Words{"a b", "'", "\""}},
+      {R"("Ä ü")", Words{"Ä ü"}},
+      {"'open", std::nullopt},
+      {"\"open", std::nullopt},
+      {"\"a\\\"", std::nullopt},
+      {"tail\\", std::nullopt},
+      {R"("\x4")", std::nullopt},
+      {R"("\xZZ")", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitWords(c.line), c.words) << c.line;
+}
+
+TEST(QuoteValueTest, UsesCEscapesThatSplitWordsReadsBack) {
+  struct Case {
+    std::string value;
+    const char* quoted;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain text", R"("plain text")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\n\t\r", R"("\n\t\r")"},
+      {std::string("\x01\x1f\x7f\0", 4), R"("\x01\x1F\x7F\x00")"},
+      {"Grüße", "\"Grüße\""},
+      {"'single'", R"("'single'")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteValue(c.value), c.quoted);
+    EXPECT_EQ(SplitWords(QuoteValue(c.value)), Words{c.value}) << c.quoted;
+  }
+  std::string every_byte;
+  for (int b = 1; b < 256; ++b) every_byte += static_cast<char>(b);
+  EXPECT_EQ(SplitWords(QuoteValue(every_byte)), Words{every_byte});
+}
+
+TEST(ErrorNamesTest, NamesServerAndPlatformCodes) {
+  struct Case {
+    HRESULT code;
+    const char* name;
+  } cases[] = {
+      {DBE_CREATE_CONNECTION, "DBE_CREATE_CONNECTION"},
+      {DBE_BAD_PASSWORD, "DBE_BAD_PASSWORD"},
+      {DBE_KEY_NOT_FOUND, "DBE_KEY_NOT_FOUND"},
+      {DBE_TREE_CHANGED, "DBE_TREE_CHANGED"},
+      {E_FAIL, "E_FAIL"},
+      {E_INVALIDARG, "E_INVALIDARG"},
+      {RPC_E_DISCONNECTED, "RPC_E_DISCONNECTED"},
+      {MakeDbError(0x09), "UNKNOWN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorName(c.code), c.name);
+  EXPECT_EQ(DescribeError(DBE_KEY_NOT_FOUND), "DBE_KEY_NOT_FOUND (0x8063000D)");
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs `program` with `args`, `input` written to its standard input through a pipe,
+// its output collected in files of the test's folder.
+Result RunProgram(const std::string& folder, const char* program, const Words& args, const std::string& input) {
+  Result result;
+  // A program that exits without reading its input must not end the test.
+  ::signal(SIGPIPE, SIG_IGN);
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return result;
+  }
+  std::string out_path = folder + "/out.txt", err_path = folder + "/err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[0]);
+  if (spawned == 0) {
+    size_t written = 0;
+    while (written < input.size()) {
+      ssize_t n = ::write(pipe_fds[1], input.data() + written, input.size() - written);
+      if (n <= 0) break;
+      written += static_cast<size_t>(n);
+    }
+  }
+  ::close(pipe_fds[1]);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return result;
+  }
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.out = ReadWholeFile(out_path);
+  result.err = ReadWholeFile(err_path);
+  return result;
+}
+
+class TkdbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Result registered = RunProgram(home_.path(), TKDBSVR_PROGRAM, {"/RegServer"}, "");
+    ASSERT_EQ(registered.status, 0) << registered.err;
+    db_ = home_.path() + "/My Data.xml";
+  }
+
+  Result Tkdb(const Words& args, const std::string& input = "") {
+    return RunProgram(home_.path(), TKDB_PROGRAM, args, input);
+  }
+  // Runs tkdb and expects success without a word on stderr; gives its output.
+  std::string Succeed(const Words& args, const std::string& input) {
+    Result result = Tkdb(args, input);
+    EXPECT_EQ(result.status, 0) << args[0] << ": " << result.err;
+    EXPECT_EQ(result.err, "") << args[0];
+    return result.out;
+  }
+
+  TestHome home_;
+  std::string db_;
+};
+
+TEST_F(TkdbTest, CommandsChangeAndShowTheDatabase) {
+  Succeed({"create", db_}, "pw\n");
+  Succeed({"set", db_, "Userdata/My Bank/PIN", "1234"}, "pw\n");
+  Succeed({"set", db_, "Userdata/My Bank/Note"}, "pw\nline one\nline two\n");
+  Succeed({"set", db_, "Userdata/Empty", "-"}, "pw\n");
+  Succeed({"link", db_, "Userdata/Alias", "Userdata/My Bank/PIN"}, "pw\n");
+
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/My Bank/PIN"}, "pw\n"), "1234\n");
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/My Bank/Note"}, "pw\n"), "line one\nline two\n");
+    EXPECT_EQ(Succeed({"get", db_, "Userdata/Empty"}, "pw\n"), "");
+  EXPECT_EQ(Succeed({"ls", db_}, "pw\n"), "1\tMy Bank\n0\tEmpty\n10\tAlias\n");
+  EXPECT_EQ(Succeed({"ls", db_, "Userdata/My Bank"}, "pw\n"), "2\tPIN\n2\tNote\n");
+  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), "My Bank\n  PIN\n  Note\nEmpty\nAlias\n");
+
+  Succeed({"rm", db_, "Userdata/My Bank"}, "pw\n");
+  EXPECT_EQ(Succeed({"ls", db_}, "pw\n"), "0\tEmpty\n10\tAlias\n");
+
+  Succeed({"owner", db_, "Ann Example"}, "pw\n");
+  Succeed({"name", db_, "Household"}, "pw\n");
+  EXPECT_EQ(Succeed({"owner", db_}, "pw\n"), "Ann Example\n");
+  EXPECT_EQ(Succeed({"name", db_}, "pw\n"), "Household\n");
+  std::string info = Succeed({"info", db_}, "pw\n");
+  EXPECT_EQ(info.rfind("Name: Household\nOwner: Ann Example\nLast modified: ", 0), 0u) << info;
+  EXPECT_NE(info.find("\nLast accessed: "), std::string::npos) << info;
+
+  Succeed({"passwd", db_}, "pw\nnew secret\n");
+  Result old = Tkdb({"name", db_}, "pw\n");
+  EXPECT_EQ(old.status, 1);
+  EXPECT_EQ(old.err, "tkdb: DBE_BAD_PASSWORD (0x80630006)\n");
+  EXPECT_EQ(Succeed({"name", db_}, "new secret\n"), "Household\n");
+}
+
+TEST_F(TkdbTest, FailuresAndUsageErrorsHaveTheirStatusAndMessage) {
+  Succeed({"create", db_}, "pw\n");
+  struct Case {
+    Words args;
+    const char* input;
+    int status;
+    const char* err;  // null: any message
+  } cases[] = {
+      {{"get", db_, "Userdata/x"}, "wrong\n", 1, "tkdb: DBE_BAD_PASSWORD (0x80630006)\n"},
+      {{"get", db_, "Userdata/x"}, "pw\n", 1, "tkdb: DBE_KEY_NOT_FOUND (0x8063000D)\n"},
+      {{"rm", db_, "Userdata"}, "pw\n", 1, "tkdb: DBE_DELETE_ROOT (0x80630010)\n"},
+      {{"create", db_}, "pw\n", 1, nullptr},
+      {{"ls", home_.path() + "/missing.xml"}, "pw\n", 1, "tkdb: DBE_BAD_LOCATION (0x80630007)\n"},
+      {{"get", db_, "Userdata/x"}, "", 1, nullptr},
+      {{}, "", 2, nullptr},
+      {{"frobnicate", db_}, "pw\n", 2, nullptr},
+      {{"get", db_}, "pw\n", 2, nullptr},
+      {{"link", db_, "a", "b", "c"}, "pw\n", 2, nullptr},
+      {{"shell", "extra"}, "", 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.args.empty() ? "(none)" : c.args[0];
+    Result result = Tkdb(c.args, c.input);
+    EXPECT_EQ(result.status, c.status) << name << ": " << result.err;
+    if (c.err) EXPECT_EQ(result.err, c.err) << name;
+    else EXPECT_NE(result.err, "") << name;
+  }
+}
+
+TEST_F(TkdbTest, HelpDescribesTheCommands) {
+  Result result = Tkdb({"--help"});
+  EXPECT_EQ(result.status, 0);
+  for (const char* word : {"create DB", "watch DB", "shell", "H ls KEY", "Exit status"}) {
+    EXPECT_NE(result.out.find(word), std::string::npos) << word;
+  }
+}
+
+// One command line of a shell script and the lines the shell answers it with
+// (event lines first, then the reply).
+struct Exchange {
+  std::string command;
+  std::string reply;
+};
+
+TEST_F(TkdbTest, ShellServesTwoConnectionsAndReportsFailures) {
+  const std::string path = QuoteValue(db_);
+  const std::vector<Exchange> exchanges = {
+      {"create " + path + " pw", "ok cookie=1 conn=1"},
+      {"1 key pw", "ok"},
+      {"open " + path + " pw", "ok cookie=1 conn=2"},
+      {"2 key pw", "ok"},
+      {"2 get Userdata/Missing", "error 0x8063000D DBE_KEY_NOT_FOUND"},
+      {"2 set Userdata/Folder ''", "ok"},
+      {"2 get Userdata/Folder", "ok absent"},
+      {"2 set 'Userdata/A b' \"x\\ty\\\"z\"", "ok"},
+      {"1 get 'Userdata/A b'", "ok \"x\\ty\\\"z\""},
+      {"2 link Userdata/L 'Userdata/A b'", "ok"},
+      {"1 ls Userdata", "ok 3 \"Folder\":0 \"A b\":2 \"L\":10"},
+      {"1 ls 'Userdata/A b'", "ok 0"},
+      {"1 owner", "ok \"Unknown\""},
+      {"1 owner 'Ann Example'", "ok"},
+      {"2 owner", "ok \"Ann Example\""},
+      {"2 name Household", "ok"},
+      {"1 name", "ok \"Household\""},
+      {"1 auth pw", "ok"},
+      {"1 auth wrong", "error 0x80630006 DBE_BAD_PASSWORD"},
+      {"2 passwd pw new", "ok"},
+      {"1 get Userdata/Folder", "error 0x80630006 DBE_BAD_PASSWORD"},
+      {"1 key new", "ok"},
+      {"1 get Userdata/Folder", "ok absent"},
+      {"1 commit", "ok"},
+      {"open " + path + " pw", "error 0x80630006 DBE_BAD_PASSWORD"},
+      {"3 get Userdata/Folder", "error 0x80070057 E_INVALIDARG"},
+      {"bogus", "error 0x80070057 E_INVALIDARG"},
+      {"1 get", "error 0x80070057 E_INVALIDARG"},
+      {"1 \"unclosed", "error 0x80070057 E_INVALIDARG"},
+      {"release 2", "ok"},
+      {"2 get Userdata/Folder", "error 0x80070057 E_INVALIDARG"},
+      {"free 1 1", "ok"},
+      {"free 1 1", "ok"},
+      {"free 1 1", "error 0x80004005 E_FAIL"},
+  };
+  std::string script = "\n", expected;  // an empty line gets no reply
+  for (const Exchange& e : exchanges) {
+    script += e.command + "\n";
+    expected += e.reply + "\n";
+  }
+  Result result = Tkdb({"shell"}, script);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+
+  // Both opens were freed with saving: the file has the new password and the values.
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/A b"}, "new\n"), "x\ty\"z\n");
+  EXPECT_EQ(Succeed({"owner", db_}, "new\n"), "Ann Example\n");
+}
+
+// Needs connection points carried across processes (IConnectionPointContainer and
+// IConnectionPoint proxies), which the cross-process layer does not have yet; the
+// build defines TKDB_EVENTS_ACROSS_PROCESSES once it does.
+#ifdef TKDB_EVENTS_ACROSS_PROCESSES
+TEST_F(TkdbTest, ShellWritesEventsBeforeTheReplyOfTheCallThatCausedThem) {
+  const std::string path = QuoteValue(db_);
+  const std::vector<Exchange> exchanges = {
+      {"create " + path + " pw", "ok cookie=1 conn=1"},
+      {"1 key pw", "ok"},
+      {"1 watch", "ok"},
+      {"open " + path + " pw", "ok cookie=1 conn=2"},
+      {"2 key pw", "ok"},
+      {"2 get Userdata/Missing", "error 0x8063000D DBE_KEY_NOT_FOUND"},
+      {"2 set Userdata/Folder ''", "event 1 DatabaseChanged\nok"},
+      {"2 get Userdata/Folder", "ok absent"},
+      {"1 set Userdata/Folder v", "event 1 DatabaseChanged\nok"},
+      {"1 unwatch", "ok"},
+      {"2 set Userdata/C v", "ok"},
+      {"2 watch", "ok"},
+      {"1 watch", "ok"},
+      {"2 owner X", "event 1 DatabaseChanged\nevent 2 DatabaseChanged\nok"},
+      {"1 unwatch", "ok"},
+      {"2 passwd pw new", "event 2 DatabaseLogoutNow\nok"},
+  };
+  std::string script, expected;
+  for (const Exchange& e : exchanges) {
+    script += e.command + "\n";
+    expected += e.reply + "\n";
+  }
+  Result result = Tkdb({"shell"}, script);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+}
+#endif
+
+}  // namespace
