@@ -82,9 +82,22 @@ std::atomic<LocalServerActivator> local_server_activator{nullptr};
 
 using GetClassObjectEntry = HRESULT (*)(REFCLSID, REFIID, void**);
 
-// The in-process server path of the class, or "" when it has none.
-std::string InprocServerPath(REFCLSID clsid) {
-  std::string key_name = "CLSID\\" + GuidToString(clsid) + "\\InprocServer32";
+// Loaded libraries stay loaded for the life of the process: their objects may be
+// anywhere, and nothing here asks them whether they can be unloaded.
+HRESULT InprocClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+  std::string path = ClassServerPath(clsid, "InprocServer32");
+  if (path.empty()) return REGDB_E_CLASSNOTREG;
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return CO_E_DLLNOTFOUND;
+  auto entry = reinterpret_cast<GetClassObjectEntry>(dlsym(library, "DllGetClassObject"));
+  if (entry == nullptr) return CO_E_ERRORINDLL;
+  return entry(clsid, riid, ppv);
+}
+
+}  // namespace
+
+std::string ClassServerPath(REFCLSID clsid, std::string_view server_key) {
+  std::string key_name = "CLSID\\" + GuidToString(clsid) + "\\" + std::string(server_key);
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "";
   std::string path;
@@ -102,20 +115,6 @@ std::string InprocServerPath(REFCLSID clsid) {
   while (!path.empty() && path.back() == '\0') path.pop_back();  // stored with or without its terminator
   return path;
 }
-
-// Loaded libraries stay loaded for the life of the process: their objects may be
-// anywhere, and nothing here asks them whether they can be unloaded.
-HRESULT InprocClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  std::string path = InprocServerPath(clsid);
-  if (path.empty()) return REGDB_E_CLASSNOTREG;
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return CO_E_DLLNOTFOUND;
-  auto entry = reinterpret_cast<GetClassObjectEntry>(dlsym(library, "DllGetClassObject"));
-  if (entry == nullptr) return CO_E_ERRORINDLL;
-  return entry(clsid, riid, ppv);
-}
-
-}  // namespace
 
 HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD flags,
                               DWORD* lpdwRegister) {

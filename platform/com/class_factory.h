@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+#include <string_view>
 
 #include "platform/com/unknown.h"
 
@@ -100,6 +102,10 @@ HRESULT CoRevokeClassObject(DWORD dwRegister);
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pServerInfo, REFIID riid, void** ppv);
 // CoGetClassObject for IClassFactory, then its CreateInstance.
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
+
+// The server path registered for a class under HKEY_CLASSES_ROOT\CLSID\{clsid}\`server_key`
+// ("InprocServer32" or "LocalServer32"), or "" when there is none.
+std::string ClassServerPath(REFCLSID clsid, std::string_view server_key);
 
 // The way to class objects of other processes (found through LocalServer32, started
 // when needed, reached over the cross-process layer). That layer installs its

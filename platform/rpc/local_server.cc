@@ -16,26 +16,6 @@ constexpr int kStartTimeoutMs = 60000;
 // The id a client gives its connection to a server (for CurrentCallPeer in callbacks).
 constexpr uint64_t kServerPeer = 1;
 
-std::string LocalServerPath(REFCLSID clsid) {
-  std::string key_name = "CLSID\\" + GuidToString(clsid) + "\\LocalServer32";
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "";
-  std::string path;
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    path.resize(size);
-    if (RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(path.data()), &size) !=
-        ERROR_SUCCESS)
-      size = 0;
-    path.resize(size);
-  }
-  RegCloseKey(key);
-  while (!path.empty() && path.back() == '\0') path.pop_back();
-  return path;
-}
-
 // This thread's connections to servers, by server name.
 thread_local std::map<std::string, std::weak_ptr<Channel>> server_channels;
 
@@ -75,7 +55,7 @@ class RemoteClassFactory final : public ComObject<IClassFactory> {
 HRESULT ActivateLocalServer(REFCLSID clsid, REFIID iid, void** object) {
   // A server asked for a class it has not registered would otherwise start itself.
   if (IsServingActivation()) return REGDB_E_CLASSNOTREG;
-  std::string executable = LocalServerPath(clsid);
+  std::string executable = ClassServerPath(clsid, "LocalServer32");
   if (executable.empty()) return REGDB_E_CLASSNOTREG;
   std::shared_ptr<Channel> channel;
   HRESULT hr = ServerChannel(executable, &channel);
