@@ -121,6 +121,17 @@ HRESULT CDBObjMgr::AddEntry(const std::string& path, uint32_t* error_info, OpenD
   return S_OK;
 }
 
+HRESULT CDBObjMgr::BeginOpen(BSTR path, uint32_t* error_info, uint32_t* cookie,
+                             IDBConnection** connection, std::string* canonical) {
+  if (error_info == nullptr || cookie == nullptr || connection == nullptr) return DBE_NULL_OUT_POINTER;
+  ClearConnection(connection);
+  if (!CanonicalDatabasePath(path, canonical)) {
+    *cookie = kNoCookie;
+    return DBE_BAD_LOCATION;
+  }
+  return S_OK;
+}
+
 HRESULT CDBObjMgr::ConnectToDatabase(BSTR bstrPath, BSTR bstrMasterKey, uint32_t* pdwErrorInfo,
                                      uint32_t* pdwCookie, IDBConnection** pDBConnection) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -135,13 +146,8 @@ HRESULT CDBObjMgr::ConnectToDatabase(BSTR bstrPath, BSTR bstrMasterKey, uint32_t
 
 HRESULT CDBObjMgr::ConnectLocked(BSTR path, BSTR master, uint32_t* error_info, uint32_t* cookie,
                                  IDBConnection** connection) {
-  if (error_info == nullptr || cookie == nullptr || connection == nullptr) return DBE_NULL_OUT_POINTER;
-  ClearConnection(connection);
   std::string canonical;
-  if (!CanonicalDatabasePath(path, &canonical)) {
-    *cookie = kNoCookie;
-    return DBE_BAD_LOCATION;
-  }
+  if (HRESULT hr = BeginOpen(path, error_info, cookie, connection, &canonical); FAILED(hr)) return hr;
   const BStr location = BStr::FromUtf8(canonical);
   OpenDatabaseEntry* entry = nullptr;
   auto found = Find(canonical);
@@ -188,13 +194,8 @@ HRESULT CDBObjMgr::CreateDatabase(BSTR bstrPath, BSTR bstrMasterKey, uint32_t* p
 
 HRESULT CDBObjMgr::CreateLocked(BSTR path, BSTR master, uint32_t* error_info, uint32_t* cookie,
                                 IDBConnection** connection) {
-  if (error_info == nullptr || cookie == nullptr || connection == nullptr) return DBE_NULL_OUT_POINTER;
-  ClearConnection(connection);
   std::string canonical;
-  if (!CanonicalDatabasePath(path, &canonical)) {
-    *cookie = kNoCookie;
-    return DBE_BAD_LOCATION;
-  }
+  if (HRESULT hr = BeginOpen(path, error_info, cookie, connection, &canonical); FAILED(hr)) return hr;
   if (Find(canonical) != table_.end()) return DBE_ALREADY_OPEN;
   OpenDatabaseEntry* entry = nullptr;
   HRESULT hr = AddEntry(canonical, error_info, &entry);

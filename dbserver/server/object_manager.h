@@ -75,6 +75,10 @@ class CDBObjMgr final : public IDBObjMgr {
   };
   using Table = std::vector<std::pair<std::string, OpenDatabaseEntry>>;
 
+  // The start of both opens: out-pointers checked, the old connection released, the
+  // path made canonical (DBE_BAD_LOCATION for a relative one).
+  HRESULT BeginOpen(BSTR path, uint32_t* error_info, uint32_t* cookie, IDBConnection** connection,
+                    std::string* canonical);
   HRESULT ConnectLocked(BSTR path, BSTR master, uint32_t* error_info, uint32_t* cookie,
                         IDBConnection** connection);
   HRESULT CreateLocked(BSTR path, BSTR master, uint32_t* error_info, uint32_t* cookie,
