@@ -124,4 +124,5 @@ class DBObjMgrProxy final : public TypedProxy<IDBObjMgr> {
 void RegisterDatabaseProxies() {
   RegisterProxyFactory(IDBObjMgr::kIid, &MakeTypedProxy<DBObjMgrProxy>);
   RegisterProxyFactory(IDBConnection::kIid, &MakeTypedProxy<DBConnectionProxy>);
+  RegisterProxyFactory(IidOf<_IDBConnectionEvents>(), &ShareDispatchProxy);
 }

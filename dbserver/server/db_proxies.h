@@ -9,6 +9,7 @@
 // as the caller left it.
 #pragma once
 
-// Registers both typed proxies for this process. Clients call it once before their
+// Registers the typed proxies for this process (the events interface's too, which the
+// server needs for the sinks that clients advise). Clients call it once before their
 // first activation; the server calls it too, for interface pointers coming back to it.
 void RegisterDatabaseProxies();

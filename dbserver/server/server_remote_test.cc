@@ -23,6 +23,7 @@
 #include "dbserver/server/db_proxies.h"
 #include "dbserver/server/server_test_support.h"
 #include "platform/com/class_factory.h"
+#include "platform/com/connection_point.h"
 #include "platform/com/safearray.h"
 #include "platform/rpc/local_server.h"
 
@@ -258,6 +259,51 @@ TEST_F(ServerRemoteTest, OpensWritesListsAndFreesThroughTheServer) {
   EXPECT_EQ(cookie, 2u);
   EXPECT_EQ(Lookup(db.Get(), u"Userdata/Bank"), u"1234");
   EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+}
+
+// Sinks of this process advised on the server's connection point: the events of a
+// write arrive before the write returns, a sink may unadvise itself from its handler
+// (a call back into the server while the server waits on this process), and a sink
+// that fails changes nothing for the writer or the other sinks.
+TEST_F(ServerRemoteTest, EventsReachSinksInTheClientProcess) {
+  uint32_t cookie = 0;
+  ComPtr<IDBConnection> db;
+  ASSERT_EQ(Open(true, PathOf("events.tkdb"), u"secret", &cookie, &db), S_OK);
+  ComPtr<IConnectionPointContainer> container = db.As<IConnectionPointContainer>();
+  ASSERT_TRUE(container);
+  ComPtr<IConnectionPoint> point;
+  EXPECT_EQ(container->FindConnectionPoint(IidOf<IDBConnection>(), point.Receive()), CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(container->FindConnectionPoint(IidOf<_IDBConnectionEvents>(), point.Receive()), S_OK);
+  IID iid{};
+  ASSERT_EQ(point->GetConnectionInterface(&iid), S_OK);
+  EXPECT_EQ(iid, IidOf<_IDBConnectionEvents>());
+  ComPtr<IConnectionPointContainer> back;
+  ASSERT_EQ(point->GetConnectionPointContainer(back.Receive()), S_OK);
+  EXPECT_EQ(back.As<IUnknown>().Get(), db.As<IUnknown>().Get()) << "one identity for the remote object";
+
+  ComPtr<RecordingSink> leaving = MakeComObject<RecordingSink>();
+  ComPtr<RecordingSink> failing = MakeComObject<RecordingSink>();
+  DWORD leaving_cookie = 0, failing_cookie = 0;
+  leaving->on_event = [&](DISPID) { return point->Unadvise(leaving_cookie); };
+  failing->on_event = [](DISPID) { return E_FAIL; };
+  ASSERT_EQ(point->Advise(leaving.Get(), &leaving_cookie), S_OK);
+  ASSERT_EQ(point->Advise(failing.Get(), &failing_cookie), S_OK);
+  EXPECT_NE(leaving_cookie, failing_cookie);
+
+  ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/A").Get(), B(u"1").Get()), S_OK);
+  EXPECT_EQ(leaving->calls, std::vector<DISPID>{DISPID_DatabaseChanged});
+  EXPECT_EQ(failing->calls, std::vector<DISPID>{DISPID_DatabaseChanged});
+  ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/B").Get(), B(u"2").Get()), S_OK);
+  EXPECT_EQ(leaving->calls.size(), 1u) << "it unadvised itself";
+  EXPECT_EQ(failing->calls.size(), 2u);
+  EXPECT_EQ(point->Unadvise(leaving_cookie), CONNECT_E_NOCONNECTION);
+
+  ASSERT_EQ(db->ChangePassword(B(u"secret").Get(), B(u"new").Get()), S_OK);
+  EXPECT_EQ(failing->Count(DISPID_DatabaseLogoutNow), 1);
+  ASSERT_EQ(point->Unadvise(failing_cookie), S_OK);
+  ASSERT_EQ(db->SetOwner(B(u"Ann").Get()), S_OK);
+  EXPECT_EQ(failing->calls.size(), 3u) << "no events after Unadvise";
+  EXPECT_EQ(manager_->FreeDatabase(cookie, 1), S_OK);
 }
 
 TEST_F(ServerRemoteTest, TwoClientProcessesShareOneOpenByPath) {

@@ -6,6 +6,7 @@
 #include "platform/base/trace.h"
 #include "platform/com/class_factory.h"
 #include "platform/rpc/deadline.h"
+#include "platform/rpc/remote_connection_points.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ class Channel::CallFrame {
 };
 
 std::shared_ptr<Channel> Channel::Create(Connection connection, uint64_t peer_id) {
+  RegisterConnectionPointProxies();
   return std::shared_ptr<Channel>(new Channel(std::move(connection), peer_id));
 }
 
@@ -134,6 +136,19 @@ bool Channel::Handle(Message message) {
   return HandleActivate(std::get<ActivateMessage>(message));
 }
 
+namespace {
+
+HRESULT InvokeDispatch(IUnknown* object, const CallMessage& call, DISPPARAMS* params, VARIANT* result) {
+  ComPtr<IDispatch> dispatch;
+  HRESULT hr = object->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid());
+  if (FAILED(hr)) return hr;
+  UINT arg_err = 0;
+  return dispatch->Invoke(call.dispid, IID_NULL, LOCALE_USER_DEFAULT, call.flags, params, result, nullptr,
+                          &arg_err);
+}
+
+}  // namespace
+
 bool Channel::HandleCall(const CallMessage& call) {
   auto found = exports_.find(call.object_id);
   if (found == exports_.end()) return false;  // the peer holds no reference on it
@@ -160,17 +175,13 @@ bool Channel::HandleCall(const CallMessage& call) {
       hr = FromWire(wire, &arg);
     }
   }
-  ComPtr<IDispatch> dispatch;
-  if (SUCCEEDED(hr)) hr = object->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid());
-
   VARIANT result;
   VariantInit(&result);
   if (SUCCEEDED(hr)) {
     PeerScope scope(peer_id_);
     DISPPARAMS params = frame.params();
-    UINT arg_err = 0;
-    hr = dispatch->Invoke(call.dispid, IID_NULL, LOCALE_USER_DEFAULT, call.flags, &params, &result, nullptr,
-                          &arg_err);
+    hr = IsConnectionPointDispid(call.dispid) ? InvokeConnectionPointMethod(object.Get(), call.dispid, &params)
+                                              : InvokeDispatch(object.Get(), call, &params, &result);
   }
   std::vector<uint64_t> exported;
   if (SUCCEEDED(hr)) {

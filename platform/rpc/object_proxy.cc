@@ -49,3 +49,9 @@ HRESULT ObjectProxy::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   return channel_->CallRemote(id_, id, flags, params, result);
 }
+
+std::shared_ptr<Channel> ChannelOf(IUnknown* object) {
+  ComPtr<IRemoteObject> remote;
+  if (object == nullptr || FAILED(object->QueryInterface(IRemoteObject::kIid, remote.ReceiveVoid()))) return nullptr;
+  return remote->RemoteChannel()->shared_from_this();
+}

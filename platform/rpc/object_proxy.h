@@ -52,3 +52,8 @@ class ObjectProxy final : public ComObject<IDispatch, IRemoteObject> {
   uint32_t remote_refs_ = 1;
   std::vector<IID> known_;  // interfaces the remote object is known to have
 };
+
+// The channel behind a proxy (a generic or typed one), or null for an object of this
+// process. A thread that waits for something else than its own calls (input, a timer)
+// serves the calls its peer makes, such as events, through it.
+std::shared_ptr<Channel> ChannelOf(IUnknown* object);

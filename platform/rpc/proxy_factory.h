@@ -1,7 +1,9 @@
-// Typed proxies: for a dual interface, a C++ object implementing it whose methods call
-// a remote object's IDispatch (the generic proxy, object_proxy.h). A component
+// Typed proxies: for an interface, a C++ object implementing it whose methods call a
+// remote object's IDispatch (the generic proxy, object_proxy.h). A component
 // registers one factory per interface; QueryInterface of a proxy for that interface
-// then gives a typed proxy.
+// then gives a typed proxy. A dual interface's methods are its DISPIDs; an interface
+// that is not dual needs DISPIDs of its own and a stub on the serving side that turns
+// them into its calls (remote_connection_points.h is one).
 //
 //   class ThingProxy final : public TypedProxy<IThing> {
 //    public:
@@ -45,6 +47,12 @@ inline VARIANT InArg(IDispatch* object) {
   v.pdispVal = object;
   return v;
 }
+inline VARIANT InArg(IUnknown* object) {
+  VARIANT v{};
+  v.vt = VT_UNKNOWN;
+  v.punkVal = object;
+  return v;
+}
 // A shallow copy: the variant's contents stay the caller's.
 inline VARIANT InArg(const VARIANT* value) { return *value; }
 inline VARIANT RefArg(BSTR* text) {
@@ -77,54 +85,53 @@ inline VARIANT RefArg(IDispatch** object) {
   v.ppdispVal = object;
   return v;
 }
+inline VARIANT RefArg(IUnknown** object) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_UNKNOWN;
+  v.ppunkVal = object;
+  return v;
+}
 
 // Registers (or replaces) the factory for `iid`; any thread, any time.
 void RegisterProxyFactory(REFIID iid, ProxyFactory factory);
 // The factory for `iid`, or null.
 ProxyFactory FindProxyFactory(REFIID iid);
 
-// A base for typed proxies of the dual interface I. It answers for I and its bases up
-// to IDispatch, whose methods go to `remote`; IUnknown (the identity) and every other
-// interface come from `remote`.
+// Invokes method `dispid` of `remote` with `args` in declaration order (Invoke takes
+// them last first).
+inline HRESULT InvokeMethod(IDispatch* remote, DISPID dispid, std::initializer_list<VARIANT> args) {
+  std::vector<VARIANT> reversed(args.begin(), args.end());
+  std::reverse(reversed.begin(), reversed.end());
+  DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  return remote->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                        nullptr);
+}
+
+// A base for proxies of interface I over the generic proxy `remote`. It answers for I
+// and its bases; IUnknown (the identity) and every other interface come from `remote`.
 template <class I>
-class TypedProxy : public ComObject<I> {
+class InterfaceProxy : public ComObject<I> {
  public:
   using Interface = I;
-  explicit TypedProxy(IDispatch* remote) : remote_(remote) {}
+  explicit InterfaceProxy(IDispatch* remote) : remote_(remote) {}
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (iid == IID_IUnknown) return remote_->QueryInterface(iid, object);
     HRESULT hr = ComObject<I>::QueryInterface(iid, object);
     return SUCCEEDED(hr) ? hr : remote_->QueryInterface(iid, object);
   }
-  HRESULT GetTypeInfoCount(UINT* count) override { return remote_->GetTypeInfoCount(count); }
-  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
-    return remote_->GetTypeInfo(index, lcid, info);
-  }
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
-    return remote_->GetIDsOfNames(riid, names, count, lcid, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* info, UINT* arg_err) override {
-    return remote_->Invoke(id, riid, lcid, flags, params, result, info, arg_err);
-  }
 
  protected:
   IDispatch* remote() const { return remote_.Get(); }
 
-  // Invokes method `dispid` with `args` in declaration order (Invoke takes them last first).
   HRESULT CallMethod(DISPID dispid, std::initializer_list<VARIANT> args) {
-    std::vector<VARIANT> reversed(args.begin(), args.end());
-    std::reverse(reversed.begin(), reversed.end());
-    DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    return remote_->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
-                           nullptr);
+    return InvokeMethod(remote_.Get(), dispid, args);
   }
 
-  // An [out] or [in,out] interface of type T through an IDispatch slot: `slot` is what
+  // An [out] or [in,out] interface of type T through an interface slot: `slot` is what
   // the call left, converted into *out (its old value was the call's to release).
-  template <class T>
-  static HRESULT TakeInterface(HRESULT hr, IDispatch* slot, T** out) {
+  template <class T, class Slot>
+  static HRESULT TakeInterface(HRESULT hr, Slot* slot, T** out) {
     if (FAILED(hr)) return hr;
     *out = nullptr;
     if (slot == nullptr) return hr;
@@ -137,7 +144,35 @@ class TypedProxy : public ComObject<I> {
   ComPtr<IDispatch> remote_;
 };
 
-// A ProxyFactory for a TypedProxy class T.
+// A base for typed proxies of the dual interface I: its IDispatch methods go to
+// `remote`.
+template <class I>
+class TypedProxy : public InterfaceProxy<I> {
+ public:
+  using InterfaceProxy<I>::InterfaceProxy;
+
+  HRESULT GetTypeInfoCount(UINT* count) override { return this->remote()->GetTypeInfoCount(count); }
+  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+    return this->remote()->GetTypeInfo(index, lcid, info);
+  }
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+    return this->remote()->GetIDsOfNames(riid, names, count, lcid, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* info, UINT* arg_err) override {
+    return this->remote()->Invoke(id, riid, lcid, flags, params, result, info, arg_err);
+  }
+};
+
+// The ProxyFactory of a dispinterface (an event interface, say): its methods are
+// IDispatch's own, so the generic proxy stands for it as it is.
+inline HRESULT ShareDispatchProxy(IDispatch* remote, void** object) {
+  remote->AddRef();
+  *object = remote;
+  return S_OK;
+}
+
+// A ProxyFactory for an InterfaceProxy class T.
 template <class T>
 HRESULT MakeTypedProxy(IDispatch* remote, void** object) {
   ComPtr<T> proxy = MakeComObject<T>(remote);

@@ -2,12 +2,12 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <functional>
 #include <iostream>
 #include <map>
-#include <thread>
 
+#include "platform/rpc/channel.h"
+#include "platform/rpc/object_proxy.h"
 #include "tools/tkdb/db_client.h"
 #include "tools/tkdb/error_names.h"
 #include "tools/tkdb/event_sink.h"
@@ -95,8 +95,7 @@ volatile sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
 
-// Prints events until SIGINT or SIGTERM. This thread handles the server's calls only
-// while one of its own calls waits, so it keeps a cheap call (Test) going.
+// Prints events until SIGINT or SIGTERM, serving the server's calls meanwhile.
 HRESULT Watch(OpenDatabase& db) {
   EventSubscription events;
   HRESULT hr = events.Start(db.connection.Get(), [](std::string_view name) { std::cout << name << std::endl; });
@@ -105,10 +104,11 @@ HRESULT Watch(OpenDatabase& db) {
   action.sa_handler = OnInterrupt;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  std::shared_ptr<Channel> channel = ChannelOf(db.connection.Get());
+  if (!channel) return E_UNEXPECTED;
   while (!interrupted) {
-    hr = db.connection->Test();
-    if (FAILED(hr)) return hr;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    hr = channel->ServeIncoming(200);
+    if (hr == RPC_E_DISCONNECTED) return hr;
   }
   return S_OK;
 }

@@ -1,4 +1,6 @@
 // tkdb: a command-line client of the Tavisko database server, for people and scripts.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
       std::cerr << "tkdb: shell takes no arguments\n";
       return kExitUsage;
     }
-    return RunShell(std::cin, std::cout);
+    return RunShell(STDIN_FILENO, std::cout);
   }
   return RunCommand(args);
 }

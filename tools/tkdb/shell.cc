@@ -1,5 +1,9 @@
 #include "tools/tkdb/shell.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -7,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rpc/channel.h"
+#include "platform/rpc/object_proxy.h"
 #include "tools/tkdb/db_client.h"
 #include "tools/tkdb/error_names.h"
 #include "tools/tkdb/event_sink.h"
@@ -39,6 +45,9 @@ struct Connection {
 class Shell {
  public:
   explicit Shell(std::ostream& out) : out_(out) {}
+
+  // The channel to the server, once the shell has reached it.
+  std::shared_ptr<Channel> ServerChannel() const { return ChannelOf(manager_.Get()); }
 
   void Serve(const std::string& line) {
     std::optional<Words> words = SplitWords(line);
@@ -175,9 +184,33 @@ class Shell {
 
 }  // namespace
 
-int RunShell(std::istream& in, std::ostream& out) {
+int RunShell(int in, std::ostream& out) {
   Shell shell(out);
-  std::string line;
-  while (std::getline(in, line)) shell.Serve(line);
+  std::string pending;  // input read and not yet served: at most part of a line
+  char buffer[4096];
+  for (;;) {
+    // While the shell waits for input it serves the server's calls, so that events
+    // caused by other clients reach it and the server never waits on this shell.
+    std::shared_ptr<Channel> channel = shell.ServerChannel();
+    if (channel && channel->connection().HasBufferedResult()) {
+      channel->ServeIncoming(0);  // poll cannot see what was read already
+      continue;
+    }
+    pollfd fds[2] = {{in, POLLIN, 0}, {channel ? channel->connection().fd() : -1, POLLIN, 0}};
+    if (::poll(fds, channel ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (channel && fds[1].revents != 0) channel->ServeIncoming(0);
+    if (fds[0].revents == 0) continue;
+    ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pending.append(buffer, static_cast<size_t>(got));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      shell.Serve(pending.substr(0, end));
+    }
+  }
+  if (!pending.empty()) shell.Serve(pending);
   return 0;
 }

@@ -2,11 +2,13 @@
 // that run the real tkdb program against a real TKDBSvr, each test in a TAVISKO_HOME of
 // its own where the server has been registered.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -151,6 +153,75 @@ Result RunProgram(const std::string& folder, const char* program, const Words& a
   result.err = ReadWholeFile(err_path);
   return result;
 }
+
+// A program left running with pipes to its standard input and output, for the
+// commands that wait for events. Killed at the end of the test if still running.
+class RunningProgram {
+ public:
+  RunningProgram(const char* program, const Words& args) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~RunningProgram() {
+    CloseInput();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  void Write(const std::string& text) { EXPECT_EQ(::write(input_, text.data(), text.size()), ssize_t(text.size())); }
+  void CloseInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+  // Reads its output until `text` has appeared in what was read (true) or the output
+  // ended or `patience` passed (false); the output read so far is in output().
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds patience = std::chrono::minutes(1)) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (output_text_.find(text) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd ready = {output_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[4096];
+      ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output_text_.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  const std::string& output() const { return output_text_; }
+  // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1.
+  int Wait(int signal = 0) {
+    if (signal != 0) ::kill(pid_, signal);
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1, output_ = -1;
+  std::string output_text_;
+};
 
 class TkdbTest : public ::testing::Test {
  protected:
@@ -303,10 +374,6 @@ TEST_F(TkdbTest, ShellServesTwoConnectionsAndReportsFailures) {
   EXPECT_EQ(Succeed({"owner", db_}, "new\n"), "Ann Example\n");
 }
 
-// Needs connection points carried across processes (IConnectionPointContainer and
-// IConnectionPoint proxies), which the cross-process layer does not have yet; the
-// build defines TKDB_EVENTS_ACROSS_PROCESSES once it does.
-#ifdef TKDB_EVENTS_ACROSS_PROCESSES
 TEST_F(TkdbTest, ShellWritesEventsBeforeTheReplyOfTheCallThatCausedThem) {
   const std::string path = QuoteValue(db_);
   const std::vector<Exchange> exchanges = {
@@ -323,7 +390,9 @@ TEST_F(TkdbTest, ShellWritesEventsBeforeTheReplyOfTheCallThatCausedThem) {
       {"2 set Userdata/C v", "ok"},
       {"2 watch", "ok"},
       {"1 watch", "ok"},
-      {"2 owner X", "event 1 DatabaseChanged\nevent 2 DatabaseChanged\nok"},
+      // Both handles are the one shared connection object, whose sinks are called in
+      // slot order: 2 took the slot that 1's unwatch emptied.
+      {"2 owner X", "event 2 DatabaseChanged\nevent 1 DatabaseChanged\nok"},
       {"1 unwatch", "ok"},
       {"2 passwd pw new", "event 2 DatabaseLogoutNow\nok"},
   };
@@ -336,6 +405,34 @@ TEST_F(TkdbTest, ShellWritesEventsBeforeTheReplyOfTheCallThatCausedThem) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, expected);
 }
-#endif
+
+// Events reach other processes while they wait: `tkdb watch`, and a shell that is
+// between commands, see what two further tkdb processes do.
+TEST_F(TkdbTest, EventsReachWatchersInOtherProcesses) {
+  Succeed({"create", db_}, "pw\n");
+  RunningProgram watcher(TKDB_PROGRAM, {"watch", db_});
+  RunningProgram shell(TKDB_PROGRAM, {"shell"});
+  ASSERT_TRUE(watcher.started() && shell.started());
+  watcher.Write("pw\n");
+  shell.Write("open " + QuoteValue(db_) + " pw\n1 watch\n");
+  ASSERT_TRUE(shell.ReadUntil("ok\n")) << shell.output();
+  // The watcher says nothing before its first event and may not have advised its sink
+  // yet, so writes are repeated until it reports one.
+  bool changed = false;
+  for (int i = 0; i < 100 && !changed; ++i) {
+    Succeed({"set", db_, "Userdata/Ping", std::to_string(i)}, "pw\n");
+    changed = watcher.ReadUntil("DatabaseChanged\n", std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(changed) << watcher.output();
+  EXPECT_TRUE(shell.ReadUntil("event 1 DatabaseChanged\n")) << shell.output();
+
+  Succeed({"passwd", db_}, "pw\nnew\n");
+  EXPECT_TRUE(watcher.ReadUntil("DatabaseLogoutNow\n")) << watcher.output();
+  EXPECT_TRUE(shell.ReadUntil("event 1 DatabaseLogoutNow\n")) << shell.output();
+
+  shell.CloseInput();
+  EXPECT_EQ(shell.Wait(), 0);
+  EXPECT_EQ(watcher.Wait(SIGINT), 0);
+}
 
 }  // namespace
