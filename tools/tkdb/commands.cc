@@ -106,6 +106,7 @@ HRESULT Watch(OpenDatabase& db) {
   ::sigaction(SIGTERM, &action, nullptr);
   std::shared_ptr<Channel> channel = ChannelOf(db.connection.Get());
   if (!channel) return E_UNEXPECTED;
+  std::cerr << "tkdb: watching; interrupt to stop" << std::endl;
   while (!interrupted) {
     hr = channel->ServeIncoming(200);
     if (hr == RPC_E_DISCONNECTED) return hr;

@@ -37,7 +37,8 @@ Commands:
   name DB [NAME]         print the database's name, or set it to NAME
   passwd DB              change the password (asks for the old one, then the new one)
   watch DB               print DatabaseChanged or DatabaseLogoutNow for each event of
-                         the database, one a line, until interrupted
+                         the database, one a line, until interrupted; once it
+                         watches it says so on standard error
 
   shell                  a line protocol on standard input and output, for scripts.
     Words are split like a shell's: '...' is literal, "..." takes the escapes
