@@ -88,6 +88,18 @@ HRESULT Connection::Receive(std::string* payload, int timeout_ms) {
     if (frame.status == FrameStatus::kMalformed) return Fail(RPC_E_INVALID_DATAPACKET);
     input_.reserve(frame.size);
 
+    // Read first and wait only when nothing is there: a server is usually here because
+    // poll already said the socket is readable, so one call costs one read.
+    char buffer[64 * 1024];
+    ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      input_.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) return Fail(input_.empty() ? RPC_E_DISCONNECTED : RPC_E_INVALID_DATAPACKET);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(SocketError(errno));
+
     pollfd waiting = {fd_, POLLIN, 0};
     int ready = ::poll(&waiting, 1, deadline.RemainingMs());
     if (ready < 0) {
@@ -95,15 +107,6 @@ HRESULT Connection::Receive(std::string* payload, int timeout_ms) {
       return Fail(SocketError(errno));
     }
     if (ready == 0) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-
-    char buffer[64 * 1024];
-    ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return Fail(SocketError(errno));
-    }
-    if (n == 0) return Fail(input_.empty() ? RPC_E_DISCONNECTED : RPC_E_INVALID_DATAPACKET);
-    input_.append(buffer, static_cast<size_t>(n));
   }
 }
 
