@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,14 +28,39 @@ class SystemClock : public Clock {
 SystemClock system_clock;
 std::atomic<Clock*> installed{nullptr};
 
+// Held while listeners run, so that removal waits for a running listener.
+std::mutex listeners_mutex;
+std::vector<std::pair<int, std::function<void()>>> listeners;
+int next_listener_id = 1;
+
+void NotifyClockListeners() {
+  std::lock_guard lock(listeners_mutex);
+  for (auto& [id, listener] : listeners) listener();
+}
+
 }  // namespace
+
+int AddClockListener(std::function<void()> listener) {
+  std::lock_guard lock(listeners_mutex);
+  int id = next_listener_id++;
+  listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void RemoveClockListener(int id) {
+  std::lock_guard lock(listeners_mutex);
+  std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+}
 
 Clock& CurrentClock() {
   Clock* clock = installed.load(std::memory_order_acquire);
   return clock ? *clock : system_clock;
 }
 
-void SetClock(Clock* clock) { installed.store(clock, std::memory_order_release); }
+void SetClock(Clock* clock) {
+  installed.store(clock, std::memory_order_release);
+  NotifyClockListeners();
+}
 
 std::tm LocalTime(int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
@@ -52,13 +79,20 @@ uint64_t ManualClock::TickCount() {
   return ticks_;
 }
 
+// Listeners are told after the clock's own lock is released: they read the clock.
 void ManualClock::Set(int64_t seconds) {
-  std::lock_guard lock(mutex_);
-  now_ms_ = seconds * 1000;
+  {
+    std::lock_guard lock(mutex_);
+    now_ms_ = seconds * 1000;
+  }
+  NotifyClockListeners();
 }
 
 void ManualClock::AdvanceMilliseconds(int64_t milliseconds) {
-  std::lock_guard lock(mutex_);
-  now_ms_ += milliseconds;
-  ticks_ += milliseconds;
+  {
+    std::lock_guard lock(mutex_);
+    now_ms_ += milliseconds;
+    ticks_ += milliseconds;
+  }
+  NotifyClockListeners();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 class Clock {
@@ -21,6 +22,14 @@ class Clock {
 Clock& CurrentClock();
 // Installs `clock` (not owned) for the whole process; nullptr restores the system clock.
 void SetClock(Clock* clock);
+
+// Listeners learn that time jumped: a ManualClock was set or advanced, or another
+// clock was installed. Whoever waits for a due time (window timers) waits on its own
+// condition and uses this to look at the clock again. Listeners run on the thread
+// that moved the clock, one at a time, and must not add or remove listeners; once
+// RemoveClockListener returns, the listener is not running and will not run again.
+int AddClockListener(std::function<void()> listener);
+void RemoveClockListener(int id);
 
 // Convenience over CurrentClock().
 inline int64_t ClockNow() { return CurrentClock().Now(); }

@@ -1,0 +1,80 @@
+// A small HTTP server on 127.0.0.1 for the tests: canned answers by path, every
+// request recorded, connections counted (to see keep-alive at work), and bodies that
+// can arrive slowly or answers that wait, so a test can close a handle mid-transfer.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct TestResponse {
+  enum class Pace {
+    kAtOnce,  // headers and body in one write
+    kDrip,    // the first 4096 bytes at once, the rest 1024 bytes at a time, slowly
+    kHold,    // nothing until the client goes away (or a few seconds pass)
+  };
+  int status = 200;
+  std::string reason = "OK";
+  std::string content_type = "text/plain";
+  std::vector<std::string> headers;  // further "Name: value" lines
+  std::string body;
+  Pace pace = Pace::kAtOnce;
+};
+
+struct SeenRequest {
+  std::string method;
+  std::string target;
+  std::string version;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // The value of the first header of that name (any case), or "".
+  std::string Header(std::string_view name) const;
+};
+
+class TestHttpServer {
+ public:
+  TestHttpServer();
+  ~TestHttpServer();
+  TestHttpServer(const TestHttpServer&) = delete;
+  TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+  // Answers requests for `target` (path and query); others get 404.
+  void Serve(const std::string& target, TestResponse response);
+  std::string Url(std::string_view target) const;
+  int port() const { return port_; }
+
+  // Closes the listening socket and every connection.
+  void Stop();
+
+  int connections() const { return connections_; }
+  std::vector<SeenRequest> requests() const;
+  void WaitForRequests(size_t count) const;
+
+ private:
+  void AcceptLoop();
+  void ServeConnection(int fd);
+  bool Answer(int fd, const SeenRequest& request);
+  // Waits up to `milliseconds` for the stop signal or for the peer to close `fd`;
+  // true when either happened.
+  bool WaitForEnd(int fd, int milliseconds) const;
+
+  int listen_fd_ = -1;
+  int stop_fd_ = -1;  // an eventfd, readable once Stop was called
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::thread acceptor_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::map<std::string, TestResponse> routes_;  // guarded by mutex_
+  std::vector<SeenRequest> seen_;               // guarded by mutex_
+  std::vector<int> open_fds_;                   // guarded by mutex_
+  std::vector<std::thread> workers_;            // guarded by mutex_
+  bool stopped_ = false;                        // guarded by mutex_
+};

@@ -1,0 +1,23 @@
+#include "platform/win/shell/special_folders.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/base/user_state.h"
+
+BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create) {
+  if (path == nullptr) return FALSE;
+  path[0] = '\0';
+  if (csidl != CSIDL_DESKTOP && csidl != CSIDL_DESKTOPDIRECTORY) return FALSE;
+  std::string folder = UserStateFolder(UserState::kDesktop);
+  if (folder.size() >= MAX_PATH) return FALSE;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    if (!create) return FALSE;
+    std::filesystem::create_directories(folder, error);
+    if (error) return FALSE;
+  }
+  std::memcpy(path, folder.c_str(), folder.size() + 1);
+  return TRUE;
+}

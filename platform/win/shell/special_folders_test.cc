@@ -1,0 +1,58 @@
+#include "platform/win/shell/special_folders.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/test_home.h"
+
+namespace {
+
+std::string FolderPath(int csidl, BOOL create, BOOL* ok) {
+  char path[MAX_PATH] = "junk";
+  *ok = SHGetSpecialFolderPathA(nullptr, path, csidl, create);
+  return path;
+}
+
+TEST(SpecialFoldersTest, DesktopIsBelowTheHomeAndMadeOnlyWhenAsked) {
+  TestHome home;
+  const std::string desktop = home.path() + "/Desktop";
+  for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_DESKTOP}) {
+    SCOPED_TRACE(csidl);
+    std::filesystem::remove_all(desktop);
+    BOOL ok;
+    EXPECT_EQ(FolderPath(csidl, FALSE, &ok), "");
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(std::filesystem::exists(desktop));
+
+    EXPECT_EQ(FolderPath(csidl, TRUE, &ok), desktop);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(std::filesystem::is_directory(desktop));
+
+    EXPECT_EQ(FolderPath(csidl, FALSE, &ok), desktop);
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(SpecialFoldersTest, UnknownFolderFails) {
+  TestHome home;
+  const int kPersonal = 0x0005;
+  BOOL ok;
+  EXPECT_EQ(FolderPath(kPersonal, TRUE, &ok), "");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, nullptr, CSIDL_DESKTOP, TRUE));
+}
+
+TEST(SpecialFoldersTest, PathThatDoesNotFitFails) {
+  TestHome home;
+  std::string long_home = home.path();
+  while (long_home.size() < MAX_PATH) long_home += "/" + std::string(50, 'h');
+  ::setenv("TAVISKO_HOME", long_home.c_str(), 1);
+  BOOL ok;
+  EXPECT_EQ(FolderPath(CSIDL_DESKTOP, TRUE, &ok), "");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(std::filesystem::exists(long_home));
+}
+
+}  // namespace
