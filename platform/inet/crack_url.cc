@@ -11,7 +11,6 @@
 namespace {
 
 // The original platform's value; its name is declared with the window system's.
-constexpr DWORD kInsufficientBuffer = 122;
 
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -57,7 +56,7 @@ DWORD Fill(const std::string& value, LPSTR buffer, DWORD* length) {
   if (buffer == nullptr) return ERROR_INVALID_PARAMETER;
   if (value.size() + 1 > *length) {
     *length = static_cast<DWORD>(value.size() + 1);
-    return kInsufficientBuffer;
+    return ERROR_INSUFFICIENT_BUFFER;
   }
   std::memcpy(buffer, value.c_str(), value.size() + 1);
   *length = static_cast<DWORD>(value.size());

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr DWORD kInsufficientBuffer = 122;  // ERROR_INSUFFICIENT_BUFFER
 
 // Every component asked for, each into a buffer of 1024 bytes as the callers use.
 struct Cracked {
@@ -117,7 +116,7 @@ TEST(CrackUrlTest, ComponentLongerThanItsBufferFails) {
       continue;
     }
     ASSERT_FALSE(ok);
-    EXPECT_EQ(GetLastError(), kInsufficientBuffer);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(cracked.parts.dwUrlPathLength, length + 1);
     EXPECT_STREQ(cracked.host, "example.com");  // the components that fit are filled
   }

@@ -16,7 +16,6 @@
 namespace {
 
 // The original platform's value; its name is declared with the window system's.
-constexpr DWORD kInsufficientBuffer = 122;
 
 std::string TextOf(LPCSTR text) { return text != nullptr ? text : ""; }
 
@@ -241,7 +240,7 @@ BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer,
     }
     if (lpBuffer == nullptr || *lpdwBufferLength < sizeof(DWORD)) {
       *lpdwBufferLength = sizeof(DWORD);
-      SetLastError(kInsufficientBuffer);
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
       return FALSE;
     }
     *static_cast<DWORD*>(lpBuffer) = static_cast<DWORD>(number);
@@ -251,7 +250,7 @@ BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer,
   DWORD needed = static_cast<DWORD>(text.size() + 1);
   if (lpBuffer == nullptr || *lpdwBufferLength < needed) {
     *lpdwBufferLength = needed;
-    SetLastError(kInsufficientBuffer);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   std::memcpy(lpBuffer, text.c_str(), needed);

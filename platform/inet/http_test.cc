@@ -194,7 +194,7 @@ TEST_F(HttpTest, HeaderQueriesCheckTheirBuffer) {
   char small[8];
   DWORD size = sizeof small;
   EXPECT_FALSE(HttpQueryInfoA(file, HTTP_QUERY_CONTENT_TYPE, small, &size, nullptr));
-  EXPECT_EQ(GetLastError(), 122u);  // ERROR_INSUFFICIENT_BUFFER
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(size, std::string("text/html; charset=utf-8").size() + 1);
   EXPECT_EQ(QueryText(file, HTTP_QUERY_CONTENT_TYPE), "text/html; charset=utf-8");
   DWORD number = 0;

@@ -41,7 +41,7 @@
 #include <cstdint>
 
 #include "platform/base/hresult.h"
-#include "platform/inet/last_error.h"
+#include "platform/base/last_error.h"
 
 #ifndef CALLBACK
 #define CALLBACK

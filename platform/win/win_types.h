@@ -366,6 +366,23 @@ constexpr UINT OCM_CTLCOLORSCROLLBAR = OCM__BASE + WM_CTLCOLORSCROLLBAR;
 constexpr UINT OCM_CTLCOLORSTATIC = OCM__BASE + WM_CTLCOLORSTATIC;
 constexpr UINT OCM_PARENTNOTIFY = OCM__BASE + WM_PARENTNOTIFY;
 
+// Notification codes common to the controls (NMHDR::code of WM_NOTIFY).
+constexpr UINT NM_FIRST = 0u;
+constexpr UINT NM_CLICK = NM_FIRST - 2;
+constexpr UINT NM_DBLCLK = NM_FIRST - 3;
+constexpr UINT NM_RETURN = NM_FIRST - 4;
+constexpr UINT NM_RCLICK = NM_FIRST - 5;
+// The notification code of a click in WM_COMMAND (HIWORD of wParam), sent by buttons
+// and toolbars alike.
+constexpr WORD BN_CLICKED = 0;
+
+// Image kinds of LoadImageA and STM_SETIMAGE.
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+
+// The longest path the file functions take, with its terminating NUL.
+constexpr size_t MAX_PATH = 260;
+
 // ---- Message parameters ----
 // WM_ACTIVATE (LOWORD of wParam).
 constexpr WORD WA_INACTIVE = 0;

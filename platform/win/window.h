@@ -30,12 +30,9 @@
 
 #include <functional>
 
-#include "platform/base/clock.h"  // Sleep, GetTickCount64
+#include "platform/base/clock.h"       // Sleep, GetTickCount64
+#include "platform/base/last_error.h"  // GetLastError, SetLastError
 #include "platform/win/win_types.h"
-
-// ---- Last error (per thread) ----
-DWORD GetLastError();
-void SetLastError(DWORD error);
 
 // ---- Window classes ----
 // Registers a class; returns its atom, or 0 (ERROR_CLASS_ALREADY_EXISTS, or

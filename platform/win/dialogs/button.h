@@ -31,7 +31,5 @@ constexpr WPARAM BST_INDETERMINATE = 2;
 constexpr LRESULT BST_PUSHED = 0x4;
 constexpr LRESULT BST_FOCUS = 0x8;
 
-constexpr UINT BN_CLICKED = 0;
-
 // The class name of the control.
 constexpr const char WC_BUTTONA[] = "Button";

@@ -60,7 +60,6 @@ void RegisterDialogTemplate(HINSTANCE instance, const std::string& name, DialogT
 bool FindDialogTemplate(HINSTANCE instance, LPCSTR name, DialogTemplate* out);
 
 constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
-constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // String table entries of a module.
 void RegisterString(HINSTANCE instance, UINT id, std::string text);

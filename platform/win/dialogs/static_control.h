@@ -20,9 +20,6 @@ constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
 
-constexpr WPARAM IMAGE_BITMAP = 0;
-constexpr WPARAM IMAGE_ICON = 1;
-
 constexpr UINT STN_CLICKED = 0;
 
 constexpr const char WC_STATICA[] = "Static";

@@ -8,11 +8,6 @@
 
 #include "platform/win/win_types.h"
 
-// Common control notification codes used here.
-constexpr UINT NM_FIRST = 0u;
-constexpr UINT NM_CLICK = NM_FIRST - 2;
-constexpr UINT NM_RETURN = NM_FIRST - 4;
-
 constexpr int MAX_LINKID_TEXT = 48;
 constexpr int L_MAX_URL_LENGTH = 2048 + 32 + 4;
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr DWORD kResourceNameNotFound = 1814;  // ERROR_RESOURCE_NAME_NOT_FOUND
 
 struct Registry {
   std::mutex mutex;
@@ -80,7 +79,7 @@ HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName) {
                   ? registry.menus.find({hInstance, static_cast<int>(reinterpret_cast<uintptr_t>(lpMenuName))})
                   : registry.menus.end();
     if (it == registry.menus.end()) {
-      SetLastError(kResourceNameNotFound);
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
       return nullptr;
     }
     found = it->second;

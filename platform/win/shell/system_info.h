@@ -32,7 +32,6 @@ struct OSVERSIONINFOEXA {
 
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 constexpr BYTE VER_NT_WORKSTATION = 1;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 
 // Fills `info`, whose dwOSVersionInfoSize says which of the two structures it is (an
 // OSVERSIONINFOEXA passed by a cast, as usual); FALSE with ERROR_INSUFFICIENT_BUFFER for

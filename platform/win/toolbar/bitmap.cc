@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr DWORD kErrorResourceTypeNotFound = 1813;
-constexpr DWORD kErrorResourceNameNotFound = 1814;
 
 // Handles count up from here, so that a handle never looks like a small integer or a
 // pointer of this process and a made-up one is not found.
@@ -48,7 +46,7 @@ BOOL RegisterBitmapResource(HINSTANCE module, int id, int width, int height, int
 
 HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
   if (type != IMAGE_BITMAP) {
-    SetLastError(kErrorResourceTypeNotFound);
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
   if ((flags & LR_LOADFROMFILE) != 0 || cx != 0 || cy != 0) {
@@ -56,7 +54,7 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
     return nullptr;
   }
   if (name == nullptr || !IS_INTRESOURCE(name)) {
-    SetLastError(kErrorResourceNameNotFound);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   int id = static_cast<int>(reinterpret_cast<uintptr_t>(name));
@@ -64,7 +62,7 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
   std::lock_guard lock(table.mutex);
   auto found = table.resources.find({module, id});
   if (found == table.resources.end()) {
-    SetLastError(kErrorResourceNameNotFound);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   return reinterpret_cast<HANDLE>(found->second);

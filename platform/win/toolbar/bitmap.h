@@ -11,8 +11,6 @@
 #include "platform/win/win_types.h"
 
 // LoadImageA image types and load flags.
-constexpr UINT IMAGE_BITMAP = 0;
-constexpr UINT IMAGE_ICON = 1;
 constexpr UINT IMAGE_CURSOR = 2;
 
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr WORD kButtonClicked = 0;  // BN_CLICKED, the notification code of a click
 
 ToolbarModel* ModelOf(HWND hwnd) {
   return reinterpret_cast<ToolbarModel*>(GetWindowLongPtrA(hwnd, 0));
@@ -281,7 +280,7 @@ void MouseUp(HWND hwnd, LPARAM lParam) {
   if (button.command != model->pressedCommand || (button.state & TBSTATE_ENABLED) == 0) return;
   if ((button.style & BTNS_CHECK) != 0) button.state ^= TBSTATE_CHECKED;
   SendMessageA(NotifyWindow(hwnd, *model), WM_COMMAND,
-               MAKEWPARAM(static_cast<WORD>(button.command), kButtonClicked),
+               MAKEWPARAM(static_cast<WORD>(button.command), BN_CLICKED),
                reinterpret_cast<LPARAM>(hwnd));
 }
 

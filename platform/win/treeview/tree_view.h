@@ -94,12 +94,6 @@ constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
 constexpr UINT TVM_ENDEDITLABELNOW = TV_FIRST + 22;
 constexpr UINT TVM_GETITEMHEIGHT = TV_FIRST + 28;
 
-// Common-control notifications the tree view sends (WM_NOTIFY codes).
-constexpr UINT NM_FIRST = 0;
-constexpr UINT NM_CLICK = NM_FIRST - 2;
-constexpr UINT NM_DBLCLK = NM_FIRST - 3;
-constexpr UINT NM_RCLICK = NM_FIRST - 5;
-
 // Tree view notifications (WM_NOTIFY codes).
 constexpr UINT TVN_FIRST = 0u - 400u;
 constexpr UINT TVN_SELCHANGINGA = TVN_FIRST - 1;

@@ -1,4 +1,4 @@
-#include "platform/win/window.h"
+#include "platform/base/last_error.h"
 
 namespace {
 thread_local DWORD last_error = ERROR_SUCCESS;

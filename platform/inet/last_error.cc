@@ -1,8 +1,0 @@
-#include "platform/inet/last_error.h"
-
-namespace {
-thread_local DWORD last_error = ERROR_SUCCESS;
-}  // namespace
-
-DWORD GetLastError() { return last_error; }
-void SetLastError(DWORD error) { last_error = error; }

@@ -1,0 +1,215 @@
+// Forms and their fields. A field's state lives where serialising shows it: an input's
+// value and checked state, and an option's selected state, are its attributes; a text
+// area's value, once set, replaces its text.
+#include <algorithm>
+
+#include "platform/web/dom/document.h"
+#include "platform/web/dom/node.h"
+
+namespace {
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Elements that a form lists among its fields.
+bool IsListed(const Node& element) {
+  if (element.Kind() == ElementKind::kInput) return element.Type() != "image";
+  return IsOneOf(element.LocalName(), {"select", "textarea", "button", "fieldset", "object", "output"});
+}
+
+// The text of every text node under `node`, in document order, without recursion.
+std::string TextContent(const Node& node) {
+  std::string out;
+  std::vector<std::pair<const Node*, size_t>> stack{{&node, 0}};
+  while (!stack.empty()) {
+    auto& [current, next] = stack.back();
+    if (next == current->Children().size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Node* child = current->Children()[next++];
+    if (child->IsText()) out.append(child->Data());
+    if (child->IsElement() && child->LocalName() != "script") stack.push_back({child, 0});
+  }
+  return out;
+}
+
+std::string CollapseSpaces(std::string_view text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (IsSpace(c)) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out.push_back(' ');
+    space = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+Node* NearestAncestorForm(const Node& node) {
+  for (Node* p = node.Parent(); p; p = p->Parent())
+    if (p->Kind() == ElementKind::kForm) return p;
+  return nullptr;
+}
+
+}  // namespace
+
+Node* Node::Form() const {
+  if (const std::string* id = FindAttribute("form")) {
+    Node* named = document_->GetElementById(*id);
+    return named && named->Kind() == ElementKind::kForm ? named : nullptr;
+  }
+  return NearestAncestorForm(*this);
+}
+
+std::vector<Node*> Node::Elements() const {
+  std::vector<Node*> fields;
+  if (kind_ != ElementKind::kForm) return fields;
+  std::string id = Id();
+  bool named_by_id = !id.empty() && document_->GetElementById(id) == this;
+  for (Node* element : document_->All()) {
+    if (!IsListed(*element)) continue;
+    const std::string* form = element->FindAttribute("form");
+    bool belongs = form ? named_by_id && *form == id : Contains(*element) && NearestAncestorForm(*element) == this;
+    if (belongs) fields.push_back(element);
+  }
+  return fields;
+}
+
+std::string Node::Type() const {
+  switch (kind_) {
+    case ElementKind::kInput: {
+      std::string type = GetAttribute("type");
+      for (char& c : type)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      bool known = IsOneOf(type, {"text", "password", "checkbox", "radio", "submit", "reset", "file", "hidden",
+                                  "image", "button", "email", "url", "tel", "search", "number", "range",
+                                  "date", "month", "week", "time", "datetime-local", "color"});
+      return known ? type : "text";
+    }
+    case ElementKind::kSelect:
+      return Multiple() ? "select-multiple" : "select-one";
+    case ElementKind::kTextArea:
+      return "textarea";
+    case ElementKind::kButton: {
+      std::string type = GetAttribute("type");
+      for (char& c : type)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return IsOneOf(type, {"reset", "button"}) ? type : "submit";
+    }
+    default:
+      return GetAttribute("type");
+  }
+}
+
+bool Node::IsTextInput() const {
+  return kind_ == ElementKind::kInput && IsOneOf(Type(), {"text", "password", "email", "search", "tel", "url", "number"});
+}
+
+bool Node::IsOptionButton() const {
+  return kind_ == ElementKind::kInput && IsOneOf(Type(), {"checkbox", "radio"});
+}
+
+std::string Node::Value() const {
+  switch (kind_) {
+    case ElementKind::kTextArea:
+      return text_area_value_ ? *text_area_value_ : TextContent(*this);
+    case ElementKind::kOption: {
+      const std::string* value = FindAttribute("value");
+      return value ? *value : Text();
+    }
+    case ElementKind::kSelect:
+      for (Node* option : Options())
+        if (option->Selected()) return option->Value();
+      return {};
+    default: {
+      const std::string* value = FindAttribute("value");
+      if (value) return *value;
+      return IsOptionButton() ? "on" : std::string();
+    }
+  }
+}
+
+void Node::PutValue(std::string value) {
+  if (kind_ == ElementKind::kTextArea) {
+    text_area_value_ = std::move(value);
+  } else if (kind_ == ElementKind::kSelect) {
+    for (Node* option : Options()) {
+      if (option->Value() == value) {
+        option->PutSelected(true);
+        return;
+      }
+    }
+  } else if (IsElement()) {
+    SetAttribute("value", std::move(value));
+  }
+}
+
+bool Node::Status() const { return IsOptionButton() && HasAttribute("checked"); }
+
+void Node::PutStatus(bool checked) {
+  if (!IsOptionButton()) return;
+  if (!checked) {
+    RemoveAttribute("checked");
+    return;
+  }
+  SetAttribute("checked", "");
+  std::string group = Name();
+  if (Type() != "radio" || group.empty()) return;
+  Node* form = Form();
+  for (Node* other : document_->All()) {
+    if (other != this && other->Kind() == ElementKind::kInput && other->Type() == "radio" &&
+        other->Name() == group && other->Form() == form)
+      other->RemoveAttribute("checked");
+  }
+}
+
+std::vector<Node*> Node::Options() const {
+  std::vector<Node*> options;
+  if (kind_ != ElementKind::kSelect) return options;
+  for (Node* child : children_) {
+    if (child->kind_ == ElementKind::kOption) options.push_back(child);
+    if (child->IsElement() && child->name_ == "optgroup")
+      for (Node* grandchild : child->children_)
+        if (grandchild->kind_ == ElementKind::kOption) options.push_back(grandchild);
+  }
+  return options;
+}
+
+Node* Node::SelectOf() const {
+  if (kind_ != ElementKind::kOption || !parent_) return nullptr;
+  if (parent_->kind_ == ElementKind::kSelect) return parent_;
+  if (parent_->name_ == "optgroup" && parent_->parent_ && parent_->parent_->kind_ == ElementKind::kSelect)
+    return parent_->parent_;
+  return nullptr;
+}
+
+bool Node::Selected() const {
+  if (kind_ != ElementKind::kOption) return false;
+  Node* select = SelectOf();
+  if (!select || select->Multiple()) return HasAttribute("selected");
+  std::vector<Node*> options = select->Options();
+  auto last = std::find_if(options.rbegin(), options.rend(), [](Node* o) { return o->HasAttribute("selected"); });
+  if (last != options.rend()) return *last == this;
+  return !options.empty() && options.front() == this;
+}
+
+void Node::PutSelected(bool selected) {
+  if (kind_ != ElementKind::kOption) return;
+  if (!selected) {
+    RemoveAttribute("selected");
+    return;
+  }
+  Node* select = SelectOf();
+  if (select && !select->Multiple())
+    for (Node* option : select->Options()) option->RemoveAttribute("selected");
+  SetAttribute("selected", "");
+}
+
+std::string Node::Text() const { return CollapseSpaces(TextContent(*this)); }
