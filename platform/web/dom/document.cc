@@ -38,11 +38,13 @@ std::shared_ptr<Document> Document::Parse(std::string_view html, std::string url
   TreeBuilder::Build(*document, limited ? *limited : valid);
 
   document->base_url_ = document->url_;
+  bool base_found = false;
   for (Node* element : document->all_) {
-    if (element->Kind() == ElementKind::kBase && element->HasAttribute("href")) {
+    if (!base_found && element->Kind() == ElementKind::kBase && element->HasAttribute("href")) {
       document->base_url_ = ResolveUrl(document->url_, element->GetAttribute("href"));
-      break;
+      base_found = true;
     }
+    if (element->HasAttribute("form")) document->with_form_attribute_.push_back(element);
   }
   return document;
 }

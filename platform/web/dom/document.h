@@ -58,6 +58,9 @@ class Document {
   std::vector<Node*> Forms() const { return ElementsOfKind(ElementKind::kForm); }
   // Frame and inline frame elements in document order.
   std::vector<Node*> Frames() const;
+  // The elements that carried a form attribute when parsed, in document order: the
+  // fields that may belong to a form they are not inside.
+  const std::vector<Node*>& ElementsWithFormAttribute() const { return with_form_attribute_; }
 
   // The whole document as markup (doctype included), with the current field values.
   std::string Serialize() const;
@@ -94,6 +97,7 @@ class Document {
   // Owns every node, in document order (a node's Order() is its index here).
   std::vector<std::unique_ptr<Node>> nodes_;
   std::vector<Node*> all_;
+  std::vector<Node*> with_form_attribute_;
   Node* html_ = nullptr;
   Node* head_ = nullptr;
   Node* body_ = nullptr;

@@ -71,13 +71,24 @@ Node* Node::Form() const {
 std::vector<Node*> Node::Elements() const {
   std::vector<Node*> fields;
   if (kind_ != ElementKind::kForm) return fields;
+  // The form's own descendants are a contiguous run of the elements in document order.
+  const std::vector<Node*>& all = document_->All();
+  auto by_order = [](const Node* e, size_t order) { return e->Order() < order; };
+  auto first = std::lower_bound(all.begin(), all.end(), order_ + 1, by_order);
+  auto last = std::lower_bound(first, all.end(), subtree_end_, by_order);
+  for (auto it = first; it != last; ++it) {
+    Node* element = *it;
+    if (IsListed(*element) && !element->HasAttribute("form") && NearestAncestorForm(*element) == this)
+      fields.push_back(element);
+  }
+  // Fields elsewhere that name this form in their form attribute.
   std::string id = Id();
-  bool named_by_id = !id.empty() && document_->GetElementById(id) == this;
-  for (Node* element : document_->All()) {
-    if (!IsListed(*element)) continue;
-    const std::string* form = element->FindAttribute("form");
-    bool belongs = form ? named_by_id && *form == id : Contains(*element) && NearestAncestorForm(*element) == this;
-    if (belongs) fields.push_back(element);
+  if (id.empty() || document_->GetElementById(id) != this) return fields;
+  size_t own = fields.size();
+  for (Node* element : document_->ElementsWithFormAttribute())
+    if (IsListed(*element) && element->GetAttribute("form") == id) fields.push_back(element);
+  if (fields.size() > own) {
+    std::sort(fields.begin(), fields.end(), [](Node* a, Node* b) { return a->Order() < b->Order(); });
   }
   return fields;
 }

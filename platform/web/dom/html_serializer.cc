@@ -71,7 +71,7 @@ bool KeepsLeadingNewline(const Node& element) {
 }
 
 void Leaf(const Node& node, const TextRange* clip, std::string& out) {
-  switch (node.Type()) {
+  switch (node.GetNodeType()) {
     case NodeType::kText: {
       std::string_view text = node.Data();
       if (clip) {
@@ -126,7 +126,7 @@ void SerializeHtml(const Node& node, bool with_node, const TextRange* clip, std:
     stack.push_back({&element, 0});
   };
 
-  if (!node.IsElement() && node.Type() != NodeType::kDocument) {
+  if (!node.IsElement() && node.GetNodeType() != NodeType::kDocument) {
     if (with_node) Leaf(node, clip, out);
     return;
   }

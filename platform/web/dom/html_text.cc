@@ -126,6 +126,8 @@ bool IsHiddenElement(const Node& element) {
   return element.HasAttribute("hidden") || StyleHides(element);
 }
 
+bool BreaksLine(const Node& element) { return BreaksAround(element) > 0 || element.LocalName() == "br"; }
+
 std::string RenderText(const Node& root, const TextRange* clip) {
   TextWriter writer;
   auto inside = [&](RangeKey key) { return !clip || (key >= clip->start && key < clip->end); };

@@ -16,3 +16,6 @@ std::string RenderText(const Node& root, const TextRange* clip);
 
 // An element whose subtree is not rendered.
 bool IsHiddenElement(const Node& element);
+
+// An element that starts and ends a line: a block, or <br>.
+bool BreaksLine(const Node& element);

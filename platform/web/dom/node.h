@@ -56,7 +56,7 @@ class Node {
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
-  NodeType Type() const { return type_; }
+  NodeType GetNodeType() const { return type_; }
   bool IsElement() const { return type_ == NodeType::kElement; }
   bool IsText() const { return type_ == NodeType::kText; }
   Document& OwnerDocument() const { return *document_; }

@@ -16,9 +16,8 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The text nodes under `root` in document order; with `visible_only`, not those inside
-// elements that are not rendered.
-std::vector<const Node*> TextNodes(const Node& root, bool visible_only) {
+// The text nodes under `root` in document order.
+std::vector<const Node*> TextNodes(const Node& root) {
   std::vector<const Node*> texts;
   std::vector<std::pair<const Node*, size_t>> stack{{&root, 0}};
   while (!stack.empty()) {
@@ -29,7 +28,7 @@ std::vector<const Node*> TextNodes(const Node& root, bool visible_only) {
     }
     const Node* child = current->Children()[next++];
     if (child->IsText()) texts.push_back(child);
-    if (child->IsElement() && !(visible_only && IsHiddenElement(*child))) stack.push_back({child, 0});
+    if (child->IsElement()) stack.push_back({child, 0});
   }
   return texts;
 }
@@ -57,7 +56,8 @@ void Document::Select(const Node& node, size_t from, size_t to) {
   Boundary start{&node, node.Children().size()}, end = start;
   bool start_found = false;
   size_t count = 0;
-  for (const Node* text : TextNodes(node, false)) {
+  std::vector<const Node*> texts = node.IsText() ? std::vector<const Node*>{&node} : TextNodes(node);
+  for (const Node* text : texts) {
     const std::string& data = text->Data();
     for (size_t i = 0; i <= data.size(); ++i) {
       if (i < data.size() && IsContinuationByte(data[i])) continue;
@@ -72,11 +72,7 @@ void Document::Select(const Node& node, size_t from, size_t to) {
       if (i < data.size()) ++count;
     }
   }
-  if (start.node->IsText() || start_found) {
-    SetSelection(start, end);
-  } else {
-    SetSelection(start, end);
-  }
+  SetSelection(start, end);
 }
 
 bool Document::SelectText(std::string_view needle_text) {
@@ -92,12 +88,32 @@ bool Document::SelectText(std::string_view needle_text) {
   while (!needle.empty() && needle.back() == ' ') needle.pop_back();
   if (needle.empty() || !body_) return false;
 
-  // The body's visible text with whitespace runs made one space, and where each byte
-  // of it came from.
+  // The body's visible text with whitespace runs made one space (a line break counts
+  // as one), and where each byte of it came from.
   std::string haystack;
   std::vector<Boundary> origin;
-  for (const Node* text : TextNodes(*body_, true)) {
-    const std::string& data = text->Data();
+  bool separate = false;
+  std::vector<std::pair<const Node*, size_t>> stack{{body_, 0}};
+  while (!stack.empty()) {
+    auto& [current, next] = stack.back();
+    if (next == current->Children().size()) {
+      separate = separate || BreaksLine(*current);
+      stack.pop_back();
+      continue;
+    }
+    const Node* child = current->Children()[next++];
+    if (child->IsElement()) {
+      separate = separate || BreaksLine(*child);
+      if (!IsHiddenElement(*child)) stack.push_back({child, 0});
+      continue;
+    }
+    if (!child->IsText()) continue;
+    const std::string& data = child->Data();
+    if (separate && !haystack.empty() && haystack.back() != ' ') {
+      haystack.push_back(' ');
+      origin.push_back({child, 0});
+    }
+    separate = false;
     for (size_t i = 0; i < data.size(); ++i) {
       if (IsSpace(data[i])) {
         if (haystack.empty() || haystack.back() == ' ') continue;
@@ -105,7 +121,7 @@ bool Document::SelectText(std::string_view needle_text) {
       } else {
         haystack.push_back(Lower(data[i]));
       }
-      origin.push_back({text, i});
+      origin.push_back({child, i});
     }
   }
   size_t at = haystack.find(needle);

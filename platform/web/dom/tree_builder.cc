@@ -131,7 +131,7 @@ void TreeBuilder::Build(Document& document, std::string_view html) {
 
   for (Node* element : document.all_) {
     Node* parent = element->Parent();
-    bool top = parent && parent->Type() == NodeType::kDocument;
+    bool top = parent && parent->GetNodeType() == NodeType::kDocument;
     if (element->kind_ == ElementKind::kHtml && top && !document.html_) document.html_ = element;
     bool in_html = parent && parent == document.html_;
     if (element->kind_ == ElementKind::kHead && in_html && !document.head_) document.head_ = element;
