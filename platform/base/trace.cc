@@ -8,13 +8,15 @@
 
 namespace {
 
-void DefaultHook(const char* line) {
+bool TraceToStderr() {
   static const bool enabled = [] {
     const char* value = std::getenv("TAVISKO_TRACE");
     return value && std::strcmp(value, "1") == 0;
   }();
-  if (enabled) std::fprintf(stderr, "%s\n", line);
+  return enabled;
 }
+
+void DefaultHook(const char* line) { std::fprintf(stderr, "%s\n", line); }
 
 std::atomic<TraceHook> hook{nullptr};
 
@@ -23,11 +25,13 @@ std::atomic<TraceHook> hook{nullptr};
 void SetTraceHook(TraceHook new_hook) { hook.store(new_hook); }
 
 void Trace(const char* format, ...) {
+  TraceHook current = hook.load();
+  // Lines nobody reads are not formatted: the server traces on every call.
+  if (current == nullptr && !TraceToStderr()) return;
   char line[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  TraceHook current = hook.load();
   (current ? current : DefaultHook)(line);
 }
