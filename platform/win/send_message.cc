@@ -2,6 +2,7 @@
 // thread (the sender serves sends to itself while it waits), and the receiving
 // side's ReplyMessage / InSendMessage.
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "platform/win/thread_state.h"
@@ -103,6 +104,11 @@ LRESULT CallWindowLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wparam, LPA
   if (!window) return 0;
   WNDPROC proc = window->proc;
   lock.unlock();
+  if (message == WM_TK_RUN) {
+    (*reinterpret_cast<const std::function<void()>*>(lparam))();
+    lock.lock();
+    return TRUE;
+  }
   LRESULT result =
       proc ? proc(hwnd, message, wparam, lparam) : DefWindowProcA(hwnd, message, wparam, lparam);
   lock.lock();
@@ -218,4 +224,8 @@ BOOL ReplyMessage(LRESULT lResult) {
   sent.replied = true;
   CompleteSendLocked(sent, lResult);
   return TRUE;
+}
+
+BOOL RunOnWindowThread(HWND hWnd, const std::function<void()>& work) {
+  return SendMessageA(hWnd, WM_TK_RUN, 0, reinterpret_cast<LPARAM>(&work)) == TRUE;
 }

@@ -124,6 +124,34 @@ TEST(SendPost, SendToAWindowWhoseThreadGoesAwayReturnsZero) {
   }
 }
 
+TEST(SendPost, RunOnWindowThreadRunsTheWorkThereAndNeverReachesTheProcedure) {
+  MessageRecorder recorder({WM_TK_RUN});
+  std::atomic<HWND> window{nullptr};
+  std::atomic<DWORD> ui_thread{0};
+  HANDLE ui = StartThread([&] {
+    window = recorder.Create("worker");
+    ui_thread = GetCurrentThreadId();
+    RunLoop();
+    DestroyWindow(window);
+  });
+  while (!window) Sleep(1);
+  DWORD ran_on = 0;
+  EXPECT_TRUE(RunOnWindowThread(window, [&] { ran_on = GetCurrentThreadId(); }));
+  EXPECT_EQ(ran_on, ui_thread.load());
+  // On the window's own thread the work runs at once.
+  bool nested = false;
+  EXPECT_TRUE(RunOnWindowThread(window, [&] { RunOnWindowThread(window, [&] { nested = true; }); }));
+  EXPECT_TRUE(nested);
+  EXPECT_TRUE(recorder.Take().empty()) << "the procedure never sees the work";
+  PostThreadMessageA(ui_thread, WM_QUIT, 0, 0);
+  ASSERT_TRUE(JoinThread(ui));
+  bool ran = false;
+  SetLastError(0);
+  EXPECT_FALSE(RunOnWindowThread(window, [&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST(SendPost, TimeoutsRepliesAndInSendMessage) {
   MessageRecorder recorder({kSent});
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);

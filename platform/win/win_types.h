@@ -346,6 +346,9 @@ constexpr UINT WM_APP = 0x8000;
 // Every window class answers this with its text form: wParam 0, lParam a
 // std::string* to append the window's own lines to (children excluded).
 constexpr UINT WM_TK_RENDERTEXT = 0x7FFF;
+// Carries RunOnWindowThread's work; the window system runs it instead of the window
+// procedure, so no class needs to know it.
+constexpr UINT WM_TK_RUN = 0x7FFE;
 
 // Reflected notifications: a parent sends a child's notification back to the child
 // as the message plus OCM__BASE (see ReflectNotification in window.h).

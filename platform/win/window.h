@@ -183,6 +183,11 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 // the caller waits and meanwhile handles the sends that reach its own thread.
 // Returns 0 when the window is or becomes invalid before it answered.
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Runs `work` on the thread of `hWnd` (at once on that thread, otherwise as a sent
+// message: the caller waits, serving sends that reach it), for code that must use a
+// window's thread-bound objects from another thread. FALSE, with
+// ERROR_INVALID_WINDOW_HANDLE, when the window is gone before the work ran.
+BOOL RunOnWindowThread(HWND hWnd, const std::function<void()>& work);
 // As SendMessageA, but a send to another thread gives up after uTimeout milliseconds
 // of real time (ERROR_TIMEOUT); SMTO_ABORTIFHUNG gives up at once when the receiving
 // thread has not looked at its queue for 5 seconds; SMTO_BLOCK handles no incoming
