@@ -124,6 +124,11 @@ struct POINT {
   LONG y;
 };
 using LPPOINT = POINT*;
+// A point with 32-bit coordinates, as drag and drop and band objects pass it.
+struct POINTL {
+  LONG x;
+  LONG y;
+};
 
 struct RECT {
   LONG left;

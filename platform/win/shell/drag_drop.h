@@ -23,11 +23,6 @@
 #include "platform/win/shell/data_object.h"
 #include "platform/win/win_types.h"
 
-struct POINTL {
-  LONG x;
-  LONG y;
-};
-
 constexpr DWORD DROPEFFECT_NONE = 0;
 constexpr DWORD DROPEFFECT_COPY = 1;
 constexpr DWORD DROPEFFECT_MOVE = 2;

@@ -1,0 +1,577 @@
+#include "platform/web/browser/browser_object.h"
+
+#include <set>
+
+#include "platform/base/text.h"
+#include "platform/com/type_info.h"
+#include "platform/web/browser/browser_frame.h"
+#include "platform/web/browser/web_browser_dispatch.h"
+#include "platform/web/dom/document.h"
+#include "platform/web/html/html_interfaces.h"
+#include "platform/win/window.h"
+
+namespace {
+
+// Frames inside frames stop here, so a page that frames itself still completes.
+constexpr int kMaxFrameDepth = 6;
+
+bool IsBlank(const std::string& url) { return url.empty() || url == "about:blank"; }
+
+bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+bool IsPlainText(const std::string& content_type) { return content_type.rfind("text/plain", 0) == 0; }
+
+// The variant a by-reference VARIANT points at, or the variant itself.
+const VARIANT* Unwrap(const VARIANT* v) {
+  if (v != nullptr && v->vt == (VT_BYREF | VT_VARIANT)) return v->pvarVal;
+  return v;
+}
+
+// A text argument (VT_BSTR, also by reference); false when it is none.
+bool TextArgument(const VARIANT* arg, std::string* text) {
+  const VARIANT* v = Unwrap(arg);
+  if (v == nullptr) return false;
+  if (v->vt == VT_BSTR) *text = Utf16ToUtf8(BstrView(v->bstrVal));
+  else if (v->vt == (VT_BYREF | VT_BSTR) && v->pbstrVal) *text = Utf16ToUtf8(BstrView(*v->pbstrVal));
+  else return false;
+  return true;
+}
+
+// An optional boolean argument; `absent` when left out.
+bool BoolArgument(const VARIANT* arg, bool absent) {
+  const VARIANT* v = Unwrap(arg);
+  if (v == nullptr || v->vt == VT_EMPTY || v->vt == VT_ERROR) return absent;
+  if (v->vt == VT_BOOL) return v->boolVal != VARIANT_FALSE;
+  if (v->vt == (VT_BYREF | VT_BOOL) && v->pboolVal) return *v->pboolVal != VARIANT_FALSE;
+  if (v->vt == VT_I4) return v->lVal != 0;
+  return absent;
+}
+
+VARIANT BstrVariant(const std::string& text) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocStringUtf8(text);
+  return v;
+}
+
+VARIANT RefTo(VARIANT* target) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BYREF | VT_VARIANT;
+  v.pvarVal = target;
+  return v;
+}
+
+VARIANT DispatchVariant(IWebBrowser2* browser) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_DISPATCH;
+  v.pdispVal = browser;  // borrowed for the call; the events pass it without a reference
+  return v;
+}
+
+VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+HRESULT PutText(const std::string& text, BSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = SysAllocStringUtf8(text);
+  return S_OK;
+}
+
+// Each line of `text` (CR LF or LF ends) indented by `indent`.
+std::string Indented(const std::string& text, const std::string& indent) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += indent + line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+ComPtr<WebBrowser> WebBrowser::MakeTopLevel(BrowserFrame* frame, HWND frame_window) {
+  ComPtr<WebBrowser> browser;
+  browser.Attach(new WebBrowser(frame, frame_window, nullptr, 0));
+  return browser;
+}
+
+WebBrowser::WebBrowser(BrowserFrame* frame, HWND frame_window, WebBrowser* top, int depth)
+    : frame_(frame),
+      frame_window_(frame_window),
+      thread_id_(GetWindowThreadProcessId(frame_window, nullptr)),
+      top_(top ? top : this),
+      depth_(depth) {}
+
+WebBrowser::~WebBrowser() = default;
+
+BrowserFrame* WebBrowser::Frame() const {
+  WebBrowser* top = Top();
+  return top ? top->frame_ : nullptr;
+}
+
+HRESULT WebBrowser::OnUiThread(const std::function<HRESULT()>& call) {
+  if (GetCurrentThreadId() == thread_id_) return WindowClosed() ? E_FAIL : call();
+  HRESULT hr = RPC_E_DISCONNECTED;
+  std::function<void()> run = [&] { hr = WindowClosed() ? E_FAIL : call(); };
+  SendMessageA(frame_window_, WM_TK_BROWSER_CALL, 0, reinterpret_cast<LPARAM>(&run));
+  return hr;
+}
+
+// ---- Navigation ----
+
+HRESULT WebBrowser::StartNavigation(std::string url) {
+  BrowserFrame* frame = Frame();
+  if (frame == nullptr) return E_FAIL;
+  return frame->QueueNavigation(ComPtr<WebBrowser>(this), std::move(url)) ? S_OK : E_FAIL;
+}
+
+bool WebBrowser::Load(const std::string& url) {
+  if (WindowClosed()) return false;
+  // Sinks may close the window or navigate again while events are fired.
+  ComPtr<WebBrowser> keep_this(this);
+  WebBrowser* top = Top();
+  ComPtr<WebBrowser> keep_top(top);
+
+  // 1. Ask the sinks.
+  if (top->FireBeforeNavigate2(this, url) || WindowClosed()) return false;
+  busy_ = true;
+  ready_state_ = READYSTATE_LOADING;
+  if (IsTopLevel()) top->events_.FireEvent(DISPID_DOWNLOADBEGIN);
+  top->SetStatusText("Opening page " + url + "...");
+  if (WindowClosed()) return false;
+
+  // 2. Fetch; a failure becomes an error page.
+  std::string html;
+  if (!IsBlank(url)) {
+    FetchedPage page = Frame()->loader().Fetch(url);
+    if (!page.ok) html = ErrorPageHtml(url, page.error);
+    else if (IsPlainText(page.content_type)) html = TextPageHtml(page.body);
+    else html = std::move(page.body);
+  }
+
+  // 3. The document and its object.
+  DropDocument();
+  std::shared_ptr<Document> document = Document::Parse(html, url);
+  ComPtr<IHTMLDocument2> document_object;
+  if (FAILED(CreateHtmlDocument(document, document_object.Receive()))) return false;
+  auto frames = std::make_shared<FrameTable>();
+  SetFrameBrowserHook(document_object.Get(),
+                      [weak = std::weak_ptr<FrameTable>(frames)](const Node* node, IDispatch** browser) -> HRESULT {
+                        if (browser == nullptr) return E_POINTER;
+                        *browser = nullptr;
+                        std::shared_ptr<FrameTable> table = weak.lock();
+                        if (!table) return E_NOINTERFACE;
+                        auto found = table->find(node);
+                        if (found == table->end()) return E_NOINTERFACE;
+                        return found->second->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(browser));
+                      });
+  document_ = document;
+  document_object_ = document_object;
+  frames_ = frames;
+  url_ = url;
+  title_ = document->Title();
+
+  // 4. Images (the cache keeps them) and frames.
+  std::set<std::string> fetched;
+  for (Node* image : document->ElementsOfKind(ElementKind::kImage)) {
+    std::string src = image->Src();
+    if (IsWebAddress(src) && fetched.insert(src).second) Frame()->loader().Fetch(src);
+  }
+  LoadFrames(document, frames);
+  if (WindowClosed()) return false;
+
+  // 5. Completion: this browser's frames have completed; now this browser.
+  ready_state_ = READYSTATE_COMPLETE;
+  busy_ = false;
+  if (IsTopLevel()) top->events_.FireEvent(DISPID_DOWNLOADCOMPLETE);
+  top->FireBrowserEvent(DISPID_NAVIGATECOMPLETE2, this, url);
+  if (WindowClosed()) return false;
+  if (IsTopLevel()) {
+    Frame()->ShowLocation(url_, title_);
+    FireTextEvent(DISPID_TITLECHANGE, title_.empty() ? url_ : title_);
+    if (WindowClosed()) return false;
+  }
+  top->FireBrowserEvent(DISPID_DOCUMENTCOMPLETE, this, url);
+  if (WindowClosed()) return false;
+  if (IsTopLevel()) {
+    // No history is kept, so back and forward stay disabled.
+    FireCommandStateChange(CSC_NAVIGATEBACK, false);
+    FireCommandStateChange(CSC_NAVIGATEFORWARD, false);
+    if (!WindowClosed()) SetStatusText("Done");
+  }
+  return true;
+}
+
+void WebBrowser::LoadFrames(const std::shared_ptr<Document>& document, const std::shared_ptr<FrameTable>& frames) {
+  if (depth_ >= kMaxFrameDepth) return;
+  for (Node* node : document->Frames()) {
+    ComPtr<WebBrowser> frame;
+    frame.Attach(new WebBrowser(nullptr, frame_window_, Top(), depth_ + 1));
+    (*frames)[node] = frame;
+    std::string src = node->Src();
+    frame->Load(src.empty() ? "about:blank" : src);
+    if (WindowClosed()) return;
+    if (frame->document_) node->AttachContentDocument(frame->document_);
+  }
+}
+
+void WebBrowser::DropDocument() {
+  if (frames_) {
+    for (auto& [node, frame] : *frames_) {
+      frame->DropDocument();
+      frame->top_ = nullptr;
+    }
+  }
+  frames_.reset();
+  document_object_.Reset();
+  document_.reset();
+}
+
+void WebBrowser::FireQuit() {
+  if (IsTopLevel() && frame_ != nullptr) events_.FireEvent(DISPID_ONQUIT);
+}
+
+void WebBrowser::Shutdown() {
+  DropDocument();
+  busy_ = false;
+  frame_ = nullptr;
+}
+
+std::string WebBrowser::RenderDocumentText() const {
+  if (!document_) return "";
+  std::string text = "Page \"" + title_ + "\" " + url_ + "\n";
+  if (Node* body = document_->Body()) text += Indented(body->InnerText(), "");
+  if (frames_) {
+    for (Node* node : document_->Frames()) {
+      auto found = frames_->find(node);
+      if (found != frames_->end()) text += Indented(found->second->RenderDocumentText(), "  ");
+    }
+  }
+  return text;
+}
+
+void WebBrowser::SetStatusText(const std::string& text) {
+  if (!IsTopLevel()) {
+    if (WebBrowser* top = Top()) top->SetStatusText(text);
+    return;
+  }
+  if (frame_ == nullptr) return;
+  frame_->SetStatusBarText(text);
+  FireTextEvent(DISPID_STATUSTEXTCHANGE, text);
+}
+
+// ---- Events ----
+
+bool WebBrowser::FireBeforeNavigate2(WebBrowser* browser, const std::string& url) {
+  VARIANT url_value = BstrVariant(url);
+  VARIANT flags;
+  VariantInit(&flags);
+  flags.vt = VT_I4;
+  flags.lVal = 0;
+  VARIANT target_frame = BstrVariant("");
+  VARIANT post_data;
+  VariantInit(&post_data);
+  VARIANT headers = BstrVariant("");
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  VARIANT args[7];  // last parameter first
+  args[6] = DispatchVariant(browser);
+  args[5] = RefTo(&url_value);
+  args[4] = RefTo(&flags);
+  args[3] = RefTo(&target_frame);
+  args[2] = RefTo(&post_data);
+  args[1] = RefTo(&headers);
+  VariantInit(&args[0]);
+  args[0].vt = VT_BYREF | VT_BOOL;
+  args[0].pboolVal = &cancel;
+  DISPPARAMS params{args, nullptr, 7, 0};
+  events_.FireEvent(DISPID_BEFORENAVIGATE2, &params);
+  // A sink may have replaced the values; whatever they hold now is ours to free.
+  VariantClear(&url_value);
+  VariantClear(&flags);
+  VariantClear(&target_frame);
+  VariantClear(&post_data);
+  VariantClear(&headers);
+  return cancel != VARIANT_FALSE;
+}
+
+void WebBrowser::FireBrowserEvent(DISPID dispid, WebBrowser* browser, const std::string& url) {
+  VARIANT url_value = BstrVariant(url);
+  VARIANT args[2] = {RefTo(&url_value), DispatchVariant(browser)};
+  DISPPARAMS params{args, nullptr, 2, 0};
+  events_.FireEvent(dispid, &params);
+  VariantClear(&url_value);
+}
+
+void WebBrowser::FireTextEvent(DISPID dispid, const std::string& text) {
+  VARIANT arg = BstrVariant(text);
+  DISPPARAMS params{&arg, nullptr, 1, 0};
+  events_.FireEvent(dispid, &params);
+  VariantClear(&arg);
+}
+
+void WebBrowser::FireCommandStateChange(int32_t command, bool enable) {
+  VARIANT args[2];
+  VariantInit(&args[0]);
+  args[0].vt = VT_BOOL;
+  args[0].boolVal = ToVariantBool(enable);
+  VariantInit(&args[1]);
+  args[1].vt = VT_I4;
+  args[1].lVal = command;
+  DISPPARAMS params{args, nullptr, 2, 0};
+  events_.FireEvent(DISPID_COMMANDSTATECHANGE, &params);
+}
+
+// ---- IDispatch ----
+
+HRESULT WebBrowser::GetTypeInfoCount(UINT* pctinfo) {
+  if (pctinfo == nullptr) return E_POINTER;
+  *pctinfo = 1;
+  return S_OK;
+}
+
+HRESULT WebBrowser::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+  return DescribedTypeInfo(kWebBrowser2Description, iTInfo, ppTInfo);
+}
+
+HRESULT WebBrowser::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+  if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  return DescribedIDsOfNames(kWebBrowser2Description, rgszNames, cNames, rgDispId);
+}
+
+HRESULT WebBrowser::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
+                           VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+  return InvokeWebBrowser2(this, dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+}
+
+// ---- IWebBrowser ----
+
+HRESULT WebBrowser::Navigate(BSTR URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
+                             VARIANT* Headers) {
+  if (URL == nullptr) return E_INVALIDARG;
+  std::string url = Utf16ToUtf8(BstrView(URL));
+  return OnUiThread([&] { return StartNavigation(url); });
+}
+
+HRESULT WebBrowser::Navigate2(VARIANT* URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
+                              VARIANT* Headers) {
+  std::string url;
+  if (!TextArgument(URL, &url)) return E_INVALIDARG;
+  return OnUiThread([&] { return StartNavigation(url); });
+}
+
+HRESULT WebBrowser::get_Application(IDispatch** ppDisp) {
+  if (ppDisp == nullptr) return E_POINTER;
+  *ppDisp = nullptr;
+  return OnUiThread([&] {
+    WebBrowser* top = Top();
+    top->AddRef();
+    *ppDisp = static_cast<IWebBrowser2*>(top);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_Document(IDispatch** ppDisp) {
+  if (ppDisp == nullptr) return E_POINTER;
+  *ppDisp = nullptr;
+  return OnUiThread([&] {
+    if (!document_object_) return S_FALSE;
+    *ppDisp = ComPtr<IDispatch>(document_object_).Detach();
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_LocationName(BSTR* LocationName) {
+  if (LocationName == nullptr) return E_POINTER;
+  *LocationName = nullptr;
+  return OnUiThread([&] { return PutText(title_.empty() ? url_ : title_, LocationName); });
+}
+
+HRESULT WebBrowser::get_LocationURL(BSTR* LocationURL) {
+  if (LocationURL == nullptr) return E_POINTER;
+  *LocationURL = nullptr;
+  return OnUiThread([&] { return PutText(url_, LocationURL); });
+}
+
+HRESULT WebBrowser::get_Busy(VARIANT_BOOL* pBool) {
+  if (pBool == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *pBool = ToVariantBool(busy_);
+    return S_OK;
+  });
+}
+
+// ---- IWebBrowserApp ----
+
+HRESULT WebBrowser::Quit() {
+  return OnUiThread([&] {
+    DestroyWindow(frame_window_);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_HWND(SHANDLE_PTR* pHWND) {
+  if (pHWND == nullptr) return E_POINTER;
+  *pHWND = 0;
+  return OnUiThread([&] {
+    *pHWND = reinterpret_cast<SHANDLE_PTR>(frame_window_);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_Visible(VARIANT_BOOL* pBool) {
+  if (pBool == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *pBool = ToVariantBool(IsWindowVisible(frame_window_));
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::put_Visible(VARIANT_BOOL Value) {
+  return OnUiThread([&] {
+    ShowWindow(frame_window_, Value ? SW_SHOW : SW_HIDE);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_StatusBar(VARIANT_BOOL* pBool) {
+  if (pBool == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *pBool = ToVariantBool(Frame()->IsBarShown(Bar::kStatus));
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::put_StatusBar(VARIANT_BOOL Value) {
+  return OnUiThread([&] {
+    Frame()->ShowBar(Bar::kStatus, Value != VARIANT_FALSE);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_StatusText(BSTR* StatusText) {
+  if (StatusText == nullptr) return E_POINTER;
+  *StatusText = nullptr;
+  return OnUiThread([&] { return PutText(Frame()->StatusText(), StatusText); });
+}
+
+HRESULT WebBrowser::put_StatusText(BSTR StatusText) {
+  std::string text = Utf16ToUtf8(BstrView(StatusText));
+  return OnUiThread([&] {
+    SetStatusText(text);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_ToolBar(int* Value) {
+  if (Value == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *Value = Frame()->IsBarShown(Bar::kTool) ? 1 : 0;
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::put_ToolBar(int Value) {
+  return OnUiThread([&] {
+    Frame()->ShowBar(Bar::kTool, Value != 0);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_MenuBar(VARIANT_BOOL* Value) {
+  if (Value == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *Value = ToVariantBool(Frame()->IsBarShown(Bar::kMenu));
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::put_MenuBar(VARIANT_BOOL Value) {
+  return OnUiThread([&] {
+    Frame()->ShowBar(Bar::kMenu, Value != VARIANT_FALSE);
+    return S_OK;
+  });
+}
+
+// ---- IWebBrowser2 ----
+
+HRESULT WebBrowser::ShowBrowserBar(VARIANT* pvaClsid, VARIANT* pvarShow, VARIANT* pvarSize) {
+  std::string clsid;
+  if (!TextArgument(pvaClsid, &clsid)) return E_INVALIDARG;
+  bool show = BoolArgument(pvarShow, true);
+  return OnUiThread([&] { return Frame()->ShowBrowserBar(clsid, show); });
+}
+
+HRESULT WebBrowser::get_ReadyState(READYSTATE* plReadyState) {
+  if (plReadyState == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *plReadyState = ready_state_;
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_AddressBar(VARIANT_BOOL* Value) {
+  if (Value == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *Value = ToVariantBool(Frame()->IsBarShown(Bar::kAddress));
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::put_AddressBar(VARIANT_BOOL Value) {
+  return OnUiThread([&] {
+    Frame()->ShowBar(Bar::kAddress, Value != VARIANT_FALSE);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::get_Resizable(VARIANT_BOOL* Value) {
+  if (Value == nullptr) return E_POINTER;
+  return OnUiThread([&] {
+    *Value = ToVariantBool((GetWindowLongPtrA(frame_window_, GWL_STYLE) & WS_THICKFRAME) != 0);
+    return S_OK;
+  });
+}
+
+HRESULT WebBrowser::put_Resizable(VARIANT_BOOL Value) {
+  return OnUiThread([&] {
+    LONG_PTR style = GetWindowLongPtrA(frame_window_, GWL_STYLE);
+    style = Value ? (style | WS_THICKFRAME) : (style & ~static_cast<LONG_PTR>(WS_THICKFRAME));
+    SetWindowLongPtrA(frame_window_, GWL_STYLE, style);
+    return S_OK;
+  });
+}
+
+// ---- IConnectionPointContainer: the top level's point serves its frames too ----
+
+HRESULT WebBrowser::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
+  WebBrowser* top = Top();
+  if (top == nullptr) return E_FAIL;
+  IConnectionPoint* points[] = {&top->events_};
+  return MakeConnectionPointEnumerator(points, ppEnum);
+}
+
+HRESULT WebBrowser::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
+  if (ppCP == nullptr) return E_POINTER;
+  *ppCP = nullptr;
+  WebBrowser* top = Top();
+  if (top == nullptr) return CONNECT_E_NOCONNECTION;
+  ConnectionPoint* points[] = {&top->events_};
+  return FindConnectionPointIn(points, riid, ppCP);
+}
+
+// ---- IServiceProvider ----
+
+HRESULT WebBrowser::QueryService(REFGUID guidService, REFIID riid, void** ppvObject) {
+  if (ppvObject == nullptr) return E_POINTER;
+  *ppvObject = nullptr;
+  WebBrowser* top = Top();
+  if (guidService != SID_SWebBrowserApp || top == nullptr) return E_NOINTERFACE;
+  return top->QueryInterface(riid, ppvObject);
+}

@@ -1,0 +1,117 @@
+// The rebar and status bar controls of the frame, driven by their messages.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/web/browser/rebar.h"
+#include "platform/web/browser/status_bar.h"
+#include "platform/win/automation/automation.h"
+#include "platform/win/window.h"
+
+namespace {
+
+class FrameControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterRebarClass();
+    RegisterStatusBarClass();
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "FrameControlsTestParent";
+    RegisterClassExA(&wc);
+    parent_ = CreateWindowExA(0, "FrameControlsTestParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+    rebar_ = CreateWindowExA(0, REBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100, parent_, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(rebar_, nullptr);
+  }
+  void TearDown() override { DestroyWindow(parent_); }
+
+  HWND Band(const char* title) {
+    return CreateWindowExA(0, "Static", title, WS_CHILD, 0, 0, 10, 10, parent_, nullptr, nullptr, nullptr);
+  }
+  BOOL Insert(HWND child, UINT id, int at = -1) {
+    REBARBANDINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = RBBIM_CHILD | RBBIM_ID | RBBIM_CHILDSIZE | RBBIM_TEXT;
+    info.hwndChild = child;
+    info.wID = id;
+    info.cyMinChild = 22;
+    char text[] = "band";
+    info.lpText = text;
+    return static_cast<BOOL>(SendMessageA(rebar_, RB_INSERTBANDA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&info)));
+  }
+  UINT IdAt(int index) {
+    REBARBANDINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = RBBIM_ID;
+    if (!SendMessageA(rebar_, RB_GETBANDINFOA, index, reinterpret_cast<LPARAM>(&info))) return 0;
+    return info.wID;
+  }
+  LRESULT Count() { return SendMessageA(rebar_, RB_GETBANDCOUNT, 0, 0); }
+
+  HWND parent_ = nullptr;
+  HWND rebar_ = nullptr;
+};
+
+TEST_F(FrameControlsTest, RebarTakesBandsShowsHidesAndDeletesThem) {
+  HWND first = Band("first");
+  HWND second = Band("second");
+  ASSERT_TRUE(Insert(first, 10));
+  ASSERT_TRUE(Insert(second, 20, 0));  // in front
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(IdAt(0), 20u);
+  EXPECT_EQ(IdAt(1), 10u);
+  EXPECT_EQ(SendMessageA(rebar_, RB_IDTOINDEX, 10, 0), 1);
+  EXPECT_EQ(SendMessageA(rebar_, RB_IDTOINDEX, 99, 0), -1);
+  // The band windows now belong to the rebar and are shown with it, one row each.
+  EXPECT_EQ(GetParent(first), rebar_);
+  EXPECT_TRUE(IsWindowVisible(first));
+  RECT a{}, b{};
+  GetWindowRect(second, &a);
+  GetWindowRect(first, &b);
+  EXPECT_EQ(b.top - a.top, 22);
+
+  ASSERT_TRUE(SendMessageA(rebar_, RB_SHOWBAND, 1, FALSE));
+  EXPECT_FALSE(IsWindowVisible(first));
+  ASSERT_TRUE(SendMessageA(rebar_, RB_SHOWBAND, 1, TRUE));
+  EXPECT_TRUE(IsWindowVisible(first));
+
+  ASSERT_TRUE(SendMessageA(rebar_, RB_DELETEBAND, 0, 0));
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(IdAt(0), 10u);
+  EXPECT_TRUE(IsWindow(second));  // deleting a band leaves its window to its owner
+  EXPECT_FALSE(IsWindowVisible(second));
+  EXPECT_EQ(RenderWindow(rebar_), "Rebar: 1 band(s)\n  \"first\"\n");
+}
+
+TEST_F(FrameControlsTest, RebarRefusesWhatItCannotTake) {
+  REBARBANDINFOA short_info{};
+  short_info.cbSize = sizeof(short_info) - 8;
+  EXPECT_FALSE(SendMessageA(rebar_, RB_INSERTBANDA, -1, reinterpret_cast<LPARAM>(&short_info)));
+  EXPECT_FALSE(SendMessageA(rebar_, RB_INSERTBANDA, -1, 0));
+  HWND gone = Band("gone");
+  DestroyWindow(gone);
+  EXPECT_FALSE(Insert(gone, 1));
+  EXPECT_FALSE(SendMessageA(rebar_, RB_DELETEBAND, 0, 0));
+  EXPECT_FALSE(SendMessageA(rebar_, RB_SHOWBAND, 3, TRUE));
+  EXPECT_EQ(IdAt(0), 0u);
+  EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(FrameControlsTest, StatusBarKeepsItsText) {
+  HWND status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 20, parent_, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("Opening page…")));
+  LRESULT length = SendMessageA(status, SB_GETTEXTLENGTHA, 0, 0);
+  EXPECT_EQ(length & 0xFFFF, static_cast<LRESULT>(std::string("Opening page…").size()));
+  char text[64] = "";
+  EXPECT_EQ(SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text)) & 0xFFFF, length & 0xFFFF);
+  EXPECT_STREQ(text, "Opening page…");
+  EXPECT_FALSE(SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("other part")));
+  EXPECT_EQ(RenderWindow(status), "Status: Opening page…\n");
+}
+
+}  // namespace

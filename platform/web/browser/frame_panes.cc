@@ -1,0 +1,72 @@
+#include "platform/web/browser/frame_panes.h"
+
+#include <mutex>
+
+#include "platform/win/window.h"
+
+namespace {
+
+using TextSource = std::function<std::string()>;
+
+TextSource* SourceOf(HWND hwnd) { return reinterpret_cast<TextSource*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+
+LRESULT DocumentAreaProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCCREATE:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TextSource));
+      break;
+    case WM_NCDESTROY:
+      delete SourceOf(hwnd);
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      break;
+    case WM_TK_RENDERTEXT:
+      if (lparam) {
+        TextSource* source = SourceOf(hwnd);
+        std::string* out = reinterpret_cast<std::string*>(lparam);
+        *out += "Document:\n";
+        // The page's lines sit one level below the area's own.
+        std::string text = *source ? (*source)() : std::string();
+        for (size_t start = 0; start < text.size();) {
+          size_t end = text.find('\n', start);
+          if (end == std::string::npos) end = text.size();
+          *out += "  " + text.substr(start, end - start) + "\n";
+          start = end + 1;
+        }
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+LRESULT ExplorerBarAreaProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_TK_RENDERTEXT) {
+    if (lparam) *reinterpret_cast<std::string*>(lparam) += "Explorer bar:\n";
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+void Register(const char* name, WNDPROC proc) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  RegisterClassExA(&wc);
+}
+
+}  // namespace
+
+void RegisterFramePaneClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Register(kExplorerBarAreaClass, ExplorerBarAreaProc);
+    Register(kDocumentAreaClass, DocumentAreaProc);
+  });
+}
+
+void SetDocumentTextSource(HWND document_area, std::function<std::string()> source) {
+  if (TextSource* own = SourceOf(document_area)) *own = std::move(source);
+}

@@ -1,0 +1,174 @@
+#include "platform/web/html/html_selection.h"
+
+#include "platform/com/type_info.h"
+#include "platform/web/dom/text_range.h"
+#include "platform/web/html/html_dispatch.h"
+#include "platform/web/html/html_element.h"
+
+namespace {
+
+using enum ValueKind;
+using enum Direction;
+
+constexpr MethodDescription kSelectionGets[] = {
+    {"createRange", 1001, {}, kDispatch},
+    {"empty", 1002, {}},
+    {"type", 1004, {}, kBstr},
+};
+constexpr MethodAdapter kSelectionAdapters[] = {
+    AdaptHtml<&IHTMLSelectionObject::createRange>(),
+    AdaptHtml<&IHTMLSelectionObject::empty>(),
+    AdaptHtml<&IHTMLSelectionObject::get_type>(),
+};
+constexpr InterfaceDescription kSelectionDescription{"IHTMLSelectionObject", IHTMLSelectionObject::kIid,
+                                                     kSelectionGets};
+constexpr InterfaceDescription kSelectionPuts{"IHTMLSelectionObject", IHTMLSelectionObject::kIid, {}};
+constexpr DescribedInterface kSelectionDescribed{kSelectionDescription, kSelectionAdapters, kSelectionPuts, {}};
+
+constexpr ParameterDescription kMoveToElementParams[] = {{"element", kDispatch, kIn, &IHTMLElement::kIid}};
+constexpr MethodDescription kRangeGets[] = {
+    {"htmlText", 1003, {}, kBstr},
+    {"text", 1004, {}, kBstr},
+    {"moveToElementText", 2008, kMoveToElementParams},
+};
+constexpr MethodAdapter kRangeAdapters[] = {
+    AdaptHtml<&IHTMLTxtRange::get_htmlText>(),
+    AdaptHtml<&IHTMLTxtRange::get_text>(),
+    AdaptHtml<&IHTMLTxtRange::moveToElementText>(),
+};
+constexpr InterfaceDescription kRangeDescription{"IHTMLTxtRange", IHTMLTxtRange::kIid, kRangeGets};
+constexpr InterfaceDescription kRangePuts{"IHTMLTxtRange", IHTMLTxtRange::kIid, {}};
+constexpr DescribedInterface kRangeDescribed{kRangeDescription, kRangeAdapters, kRangePuts, {}};
+
+bool IsEmpty(const Boundary& start, const Boundary& end) {
+  return start.node == nullptr || !(KeyOf(start) < KeyOf(end));
+}
+
+class HtmlTextRange final : public ComObject<IHTMLTxtRange> {
+ public:
+  HtmlTextRange(HtmlDocument& document, Boundary start, Boundary end)
+      : document_(&document), model_(document.model()), start_(start), end_(end) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    return DescribedTypeInfo(kRangeDescription, index, info);
+  }
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    DispatchTarget targets[] = {{&kRangeDescribed, static_cast<IHTMLTxtRange*>(this)}};
+    return IdsOfNamesTargets(targets, riid, names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
+                 UINT* arg_err) override {
+    DispatchTarget targets[] = {{&kRangeDescribed, static_cast<IHTMLTxtRange*>(this)}};
+    return InvokeTargets(targets, id, riid, flags, params, result, info, arg_err);
+  }
+
+  HRESULT get_htmlText(BSTR* p) override {
+    return Read(p, [](const Document& model) { return model.SelectionHtml(); });
+  }
+  HRESULT get_text(BSTR* p) override {
+    return Read(p, [](const Document& model) { return model.SelectionText(); });
+  }
+  HRESULT moveToElementText(IHTMLElement* element) override {
+    ComPtr<HtmlElement> ours = OurObject<HtmlElement>(element);
+    if (!ours || &ours->node().OwnerDocument() != model_.get()) return E_INVALIDARG;
+    const Node& node = ours->node();
+    start_ = {&node, 0};
+    end_ = {&node, node.Children().size()};
+    return S_OK;
+  }
+
+ private:
+  // The model renders a stretch as text or markup only as its selection, so the range is
+  // made the selection for the moment of reading and the user's selection put back.
+  template <class Render>
+  HRESULT Read(BSTR* p, Render render) {
+    if (p == nullptr) return E_POINTER;
+    std::string text;
+    if (!IsEmpty(start_, end_)) {
+      Document& model = *model_;
+      bool had = model.HasSelection();
+      Boundary old_start = model.SelectionStart(), old_end = model.SelectionEnd();
+      model.SetSelection(start_, end_);
+      text = render(model);
+      if (had) model.SetSelection(old_start, old_end);
+      else model.ClearSelection();
+    }
+    *p = SysAllocStringUtf8(text);
+    return S_OK;
+  }
+
+  ComPtr<HtmlDocument> document_;
+  std::shared_ptr<Document> model_;
+  Boundary start_;
+  Boundary end_;
+};
+
+class HtmlSelection final : public ComObject<IHTMLSelectionObject> {
+ public:
+  explicit HtmlSelection(HtmlDocument& document) : document_(&document) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    return DescribedTypeInfo(kSelectionDescription, index, info);
+  }
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    DispatchTarget targets[] = {{&kSelectionDescribed, static_cast<IHTMLSelectionObject*>(this)}};
+    return IdsOfNamesTargets(targets, riid, names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
+                 UINT* arg_err) override {
+    DispatchTarget targets[] = {{&kSelectionDescribed, static_cast<IHTMLSelectionObject*>(this)}};
+    return InvokeTargets(targets, id, riid, flags, params, result, info, arg_err);
+  }
+
+  HRESULT createRange(IDispatch** range) override {
+    if (range == nullptr) return E_POINTER;
+    const Document& model = *document_->model();
+    Boundary start, end;
+    if (model.HasSelection()) {
+      start = model.SelectionStart();
+      end = model.SelectionEnd();
+    }
+    ComPtr<IHTMLTxtRange> made;
+    HRESULT hr = MakeTextRange(*document_.Get(), start, end, made.Receive());
+    *range = made.Detach();
+    return hr;
+  }
+  HRESULT empty() override {
+    document_->model()->ClearSelection();
+    return S_OK;
+  }
+  HRESULT get_type(BSTR* p) override {
+    if (p == nullptr) return E_POINTER;
+    const Document& model = *document_->model();
+    bool text = model.HasSelection() && !IsEmpty(model.SelectionStart(), model.SelectionEnd());
+    *p = SysAllocStringView(text ? u"Text" : u"None");
+    return S_OK;
+  }
+
+ private:
+  ComPtr<HtmlDocument> document_;
+};
+
+}  // namespace
+
+HRESULT MakeSelection(HtmlDocument& document, IHTMLSelectionObject** result) {
+  if (result == nullptr) return E_POINTER;
+  *result = MakeComObject<HtmlSelection>(document).Detach();
+  return S_OK;
+}
+
+HRESULT MakeTextRange(HtmlDocument& document, Boundary start, Boundary end, IHTMLTxtRange** result) {
+  if (result == nullptr) return E_POINTER;
+  *result = MakeComObject<HtmlTextRange>(document, start, end).Detach();
+  return S_OK;
+}
