@@ -70,9 +70,15 @@ struct StartInfo {
 };
 
 void RunThread(StartInfo info) {
-  AdoptThreadId(info.id);
-  DWORD exit_code = info.start(info.parameter);
-  EndCurrentThread();
+  // The routine runs on a thread of its own that this one joins, so the handle is
+  // signalled only once that thread's thread_local state (registry connections and
+  // the like) is gone: a waiter may then remove what that state used.
+  DWORD exit_code = 0;
+  std::thread([&] {
+    AdoptThreadId(info.id);
+    exit_code = info.start(info.parameter);
+    EndCurrentThread();
+  }).join();
   Lock lock(WindowMutex());
   info.object->exit_code = exit_code;
   SignalLocked(*info.object);

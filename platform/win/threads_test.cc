@@ -49,6 +49,30 @@ TEST(Threads, CreateThreadRunsAndSignalsItsHandleWithTheExitCode) {
   CloseHandle(data.go);
 }
 
+// Per-thread state whose destruction a waiter can see.
+std::atomic<bool> thread_state_gone{false};
+struct NoteDestruction {
+  ~NoteDestruction() {
+    Sleep(20);  // a handle signalled too early would be seen before this ends
+    thread_state_gone = true;
+  }
+};
+thread_local NoteDestruction thread_state;
+
+DWORD WINAPI TouchThreadState(LPVOID) {
+  (void)&thread_state;  // odr-use, so the thread's object is constructed
+  return 0;
+}
+
+TEST(Threads, AThreadsHandleIsSignalledOnlyAfterItsThreadLocalStateIsGone) {
+  thread_state_gone = false;
+  HANDLE thread = CreateThread(nullptr, 0, TouchThreadState, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(thread_state_gone);
+  CloseHandle(thread);
+}
+
 TEST(Threads, EventsAutoAndManualResetAndWaitingForSeveral) {
   HANDLE manual = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE automatic = CreateEventA(nullptr, FALSE, TRUE, nullptr);

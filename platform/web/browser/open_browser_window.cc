@@ -1,6 +1,5 @@
 // OpenBrowserWindow: a browser window on a user-interface thread of its own.
 #include <string>
-#include <thread>
 
 #include "platform/web/browser/browser_frame.h"
 #include "platform/web/browser/web_browser.h"
@@ -38,13 +37,8 @@ void RunBrowserWindow(StartRequest* start) {
   frame.reset();
 }
 
-// The window runs on an inner thread that this one joins, so the handle is signalled
-// only once that thread has ended completely, its per-thread state (registry
-// connections among it) released too: a thread handle of the window system is
-// signalled as soon as the routine returns, before that state goes.
 DWORD WINAPI BrowserThread(LPVOID parameter) {
-  std::thread window_thread(RunBrowserWindow, static_cast<StartRequest*>(parameter));
-  window_thread.join();
+  RunBrowserWindow(static_cast<StartRequest*>(parameter));
   return 0;
 }
 
