@@ -1,0 +1,101 @@
+// Registered extensions loaded by real browser windows: the test extension library of
+// platform/web/host, registered through tkregsvr, in two windows on two threads.
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/web/browser/browser_test_support.h"
+#include "platform/web/host/rebar_messages.h"
+#include "platform/web/host/test_extension/test_extension.h"
+
+namespace {
+
+// "object call" for each line of the extension's call log made on `thread`.
+std::vector<std::string> CallsOnThread(DWORD thread) {
+  std::vector<std::string> calls;
+  std::ifstream in(TestExtensionLogPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    DWORD on = 0;
+    std::string object, call;
+    fields >> on >> object >> call;
+    if (on == thread) calls.push_back(object + " " + call);
+  }
+  return calls;
+}
+
+int Count(const std::vector<std::string>& calls, const std::string& call) {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+HWND FindDescendantOfClass(HWND parent, const char* class_name) {
+  struct Search {
+    const char* class_name;
+    HWND found = nullptr;
+  } search{class_name};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM lparam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lparam);
+        char name[64] = "";
+        GetClassNameA(hwnd, name, sizeof name);
+        if (std::string(name) != s->class_name) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class BrowserExtensionsTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    std::string command = std::string("'") + TKREGSVR_PROGRAM + "' '" + TEST_EXTENSION + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+};
+
+TEST_F(BrowserExtensionsTest, TwoWindowsOnTwoThreadsEachLoadTheRegisteredExtensions) {
+  auto log_one = MakeComObject<EventLog>(), log_two = MakeComObject<EventLog>();
+  BrowserWindow* windows[2] = {&Open(log_one.Get()), &Open(log_two.Get())};
+  ASSERT_NE(windows[0]->thread_id, windows[1]->thread_id);
+  for (BrowserWindow* window : windows) {
+    HWND rebar = FindDescendantOfClass(window->frame, REBARCLASSNAMEA);
+    ASSERT_NE(rebar, nullptr);
+    EXPECT_EQ(SendMessageA(rebar, RB_GETBANDCOUNT, 0, 0), 1) << "the test toolbar is a band of each window";
+    std::vector<std::string> calls = CallsOnThread(window->thread_id);
+    EXPECT_EQ(Count(calls, "helper SetSite"), 1);
+    EXPECT_EQ(Count(calls, "toolbar SetSite"), 1);
+    EXPECT_EQ(Count(calls, "toolbar ShowDW"), 1);
+  }
+  // The explorer bar is created only when shown, in the window that shows it.
+  BStr bar = BStr::FromUtf8(GuidToString(kTestExplorerBarClsid));
+  VARIANT clsid, show;
+  VariantInit(&clsid);
+  clsid.vt = VT_BSTR;
+  clsid.bstrVal = bar.Get();
+  VariantInit(&show);
+  show.vt = VT_BOOL;
+  show.boolVal = VARIANT_TRUE;
+  ASSERT_EQ(windows[1]->browser->ShowBrowserBar(&clsid, &show, nullptr), S_OK);
+  EXPECT_EQ(Count(CallsOnThread(windows[0]->thread_id), "bar SetSite"), 0);
+  EXPECT_EQ(Count(CallsOnThread(windows[1]->thread_id), "bar SetSite"), 1);
+
+  for (BrowserWindow* window : windows) {
+    const DWORD thread = window->thread_id;
+    Close(*window);
+    std::vector<std::string> calls = CallsOnThread(thread);
+    EXPECT_EQ(Count(calls, "helper SetSite"), 2) << "attached, then detached on close";
+    EXPECT_EQ(Count(calls, "toolbar CloseDW"), 1);
+  }
+}
+
+}  // namespace
