@@ -33,18 +33,19 @@ std::string CollapseSpaces(std::string_view text) {
 std::shared_ptr<Document> Document::Parse(std::string_view html, std::string url) {
   std::shared_ptr<Document> document(new Document);
   document->url_ = std::move(url);
-  std::string valid = SanitizeUtf8(html);
+  // Valid markup, the usual case, is parsed where it lies rather than copied.
+  std::string sanitized;
+  std::string_view valid = html;
+  if (!IsValidUtf8(html)) valid = sanitized = SanitizeUtf8(html);
   std::optional<std::string> limited = LimitNesting(valid);
   TreeBuilder::Build(*document, limited ? *limited : valid);
 
   document->base_url_ = document->url_;
-  bool base_found = false;
   for (Node* element : document->all_) {
-    if (!base_found && element->Kind() == ElementKind::kBase && element->HasAttribute("href")) {
+    if (element->Kind() == ElementKind::kBase && element->HasAttribute("href")) {
       document->base_url_ = ResolveUrl(document->url_, element->GetAttribute("href"));
-      base_found = true;
+      break;
     }
-    if (element->HasAttribute("form")) document->with_form_attribute_.push_back(element);
   }
   return document;
 }

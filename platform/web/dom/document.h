@@ -13,10 +13,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/hresult.h"
 #include "platform/web/dom/node.h"
+#include "platform/web/dom/node_arena.h"
 
 // A point in the document: inside a text node, `offset` counts bytes of its text;
 // in any other node it counts children (offset k is just before the k-th child).
@@ -43,7 +45,7 @@ class Document {
   std::string Title() const;
 
   // The document node (the root of the tree).
-  const Node& Root() const { return *nodes_.front(); }
+  const Node& Root() const { return nodes_[0]; }
   Node* DocumentElement() const { return html_; }
   Node* Head() const { return head_; }
   // The <body> (or the <frameset> of a frame page); the parser always makes one of them.
@@ -94,8 +96,10 @@ class Document {
 
   std::string url_;
   std::string base_url_;
+  // The names of elements whose tag gumbo does not know, one copy of each.
+  std::unordered_set<std::string> other_names_;
   // Owns every node, in document order (a node's Order() is its index here).
-  std::vector<std::unique_ptr<Node>> nodes_;
+  NodeArena nodes_;
   std::vector<Node*> all_;
   std::vector<Node*> with_form_attribute_;
   Node* html_ = nullptr;

@@ -130,7 +130,7 @@ bool Node::IsOptionButton() const {
 std::string Node::Value() const {
   switch (kind_) {
     case ElementKind::kTextArea:
-      return text_area_value_ ? *text_area_value_ : TextContent(*this);
+      return extra_ && extra_->text_area_value ? *extra_->text_area_value : TextContent(*this);
     case ElementKind::kOption: {
       const std::string* value = FindAttribute("value");
       return value ? *value : Text();
@@ -149,7 +149,7 @@ std::string Node::Value() const {
 
 void Node::PutValue(std::string value) {
   if (kind_ == ElementKind::kTextArea) {
-    text_area_value_ = std::move(value);
+    MutableExtra().text_area_value = std::move(value);
   } else if (kind_ == ElementKind::kSelect) {
     for (Node* option : Options()) {
       if (option->Value() == value) {
@@ -186,7 +186,7 @@ std::vector<Node*> Node::Options() const {
   if (kind_ != ElementKind::kSelect) return options;
   for (Node* child : children_) {
     if (child->kind_ == ElementKind::kOption) options.push_back(child);
-    if (child->IsElement() && child->name_ == "optgroup")
+    if (child->IsElement() && *child->name_ == "optgroup")
       for (Node* grandchild : child->children_)
         if (grandchild->kind_ == ElementKind::kOption) options.push_back(grandchild);
   }
@@ -196,7 +196,7 @@ std::vector<Node*> Node::Options() const {
 Node* Node::SelectOf() const {
   if (kind_ != ElementKind::kOption || !parent_) return nullptr;
   if (parent_->kind_ == ElementKind::kSelect) return parent_;
-  if (parent_->name_ == "optgroup" && parent_->parent_ && parent_->parent_->kind_ == ElementKind::kSelect)
+  if (*parent_->name_ == "optgroup" && parent_->parent_ && parent_->parent_->kind_ == ElementKind::kSelect)
     return parent_->parent_;
   return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/web/dom/node.h"
@@ -9,31 +10,48 @@
 
 namespace {
 
-bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (n == name) return true;
-  return false;
-}
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-// Line breaks an element needs before and after it: 2 for a paragraph, 1 for other
-// blocks, 0 for inline elements.
-int BreaksAround(const Node& element) {
-  const std::string& n = element.LocalName();
-  if (n == "p") return 2;
-  return IsOneOf(n, {"address", "article", "aside", "blockquote", "body", "caption", "center", "dd", "details",
-                     "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form",
-                     "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "html", "legend", "li",
-                     "listing", "main", "menu", "nav", "ol", "pre", "section", "summary", "table", "tbody",
-                     "tfoot", "thead", "tr", "ul", "xmp", "plaintext"})
-             ? 1
-             : 0;
+// What rendering needs to know of an element by its name, found with one look-up.
+// A hash of element names cheaper than hashing every byte; element names differ enough
+// in length and first and last letters.
+struct NameHash {
+  size_t operator()(std::string_view n) const {
+    return n.empty() ? 0 : n.size() * 1031 + static_cast<unsigned char>(n.front()) * 31 + static_cast<unsigned char>(n.back());
+  }
+};
+
+struct NameTraits {
+  // Line breaks the element needs before and after it: 2 for a paragraph, 1 for other
+  // blocks, 0 for inline elements.
+  int breaks = 0;
+  // Its subtree is never rendered.
+  bool hidden = false;
+  bool preformatted = false;
+};
+
+NameTraits TraitsOf(std::string_view name) {
+  static const std::unordered_map<std::string_view, NameTraits, NameHash> kTraits = [] {
+    std::unordered_map<std::string_view, NameTraits, NameHash> traits;
+    traits["p"].breaks = 2;
+    for (std::string_view n :
+         {"address", "article", "aside", "blockquote", "body", "caption", "center", "dd", "details", "dialog", "dir",
+          "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
+          "h6", "header", "hgroup", "hr", "html", "legend", "li", "listing", "main", "menu", "nav", "ol", "pre",
+          "section", "summary", "table", "tbody", "tfoot", "thead", "tr", "ul", "xmp", "plaintext"})
+      traits[n].breaks = 1;
+    for (std::string_view n : {"head", "script", "style", "noscript", "template", "title", "meta", "link", "base",
+                               "select", "textarea", "datalist", "iframe", "noembed", "noframes", "frameset",
+                               "param", "object", "embed"})
+      traits[n].hidden = true;
+    for (std::string_view n : {"pre", "listing", "xmp", "plaintext"}) traits[n].preformatted = true;
+    return traits;
+  }();
+  auto it = kTraits.find(name);
+  return it == kTraits.end() ? NameTraits{} : it->second;
 }
 
-bool IsPreformatted(const Node& element) {
-  return IsOneOf(element.LocalName(), {"pre", "listing", "xmp", "plaintext"});
-}
+int BreaksAround(const Node& element) { return TraitsOf(element.LocalName()).breaks; }
 
 bool IsCell(const Node& node) {
   return node.IsElement() && (node.LocalName() == "td" || node.LocalName() == "th");
@@ -117,14 +135,17 @@ class TextWriter {
 
 }  // namespace
 
-bool IsHiddenElement(const Node& element) {
-  if (IsOneOf(element.LocalName(), {"head", "script", "style", "noscript", "template", "title", "meta", "link",
-                                    "base", "select", "textarea", "datalist", "iframe", "noembed", "noframes",
-                                    "frameset", "param", "object", "embed"}))
-    return true;
+namespace {
+
+bool IsHidden(const Node& element, const NameTraits& traits) {
+  if (traits.hidden) return true;
   if (element.Kind() == ElementKind::kInput) return true;  // no text of its own
   return element.HasAttribute("hidden") || StyleHides(element);
 }
+
+}  // namespace
+
+bool IsHiddenElement(const Node& element) { return IsHidden(element, TraitsOf(element.LocalName())); }
 
 bool BreaksLine(const Node& element) { return BreaksAround(element) > 0 || element.LocalName() == "br"; }
 
@@ -141,7 +162,7 @@ std::string RenderText(const Node& root, const TextRange* clip) {
     size_t next;
     int pre;  // preformatted elements open around and at this one
   };
-  std::vector<Frame> stack{{&root, 0, root.IsElement() && IsPreformatted(root) ? 1 : 0}};
+  std::vector<Frame> stack{{&root, 0, root.IsElement() && TraitsOf(root.LocalName()).preformatted ? 1 : 0}};
   while (!stack.empty()) {
     Frame& top = stack.back();
     const auto& children = top.element->Children();
@@ -171,13 +192,15 @@ std::string RenderText(const Node& root, const TextRange* clip) {
         writer.Collapsing(text);
       continue;
     }
-    if (!child.IsElement() || IsHiddenElement(child)) continue;
+    if (!child.IsElement()) continue;
+    NameTraits traits = TraitsOf(child.LocalName());
+    if (IsHidden(child, traits)) continue;
     if (child.LocalName() == "br") {
       if (inside({child.Order(), 0})) writer.Literal("\r\n");
       continue;
     }
-    if (inside({child.Order(), 0})) writer.RequireBreaks(BreaksAround(child));
-    stack.push_back({&child, 0, pre + (IsPreformatted(child) ? 1 : 0)});
+    if (inside({child.Order(), 0})) writer.RequireBreaks(traits.breaks);
+    stack.push_back({&child, 0, pre + (traits.preformatted ? 1 : 0)});
   }
   return writer.Take();
 }

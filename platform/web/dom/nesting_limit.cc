@@ -45,6 +45,7 @@ int GroupOf(std::string_view name) {
 struct Open {
   std::string name;
   bool flattened;  // opened beyond the limit, as a sibling of the element before it
+  int group;       // GroupOf(name), kept so that closing a group need not look it up again
 };
 
 class Scanner {
@@ -144,8 +145,9 @@ class Scanner {
       Copy(close);
       return;
     }
-    if (int group = GroupOf(name)) {
-      auto same = std::find_if(open_.rbegin(), open_.rend(), [&](const Open& o) { return GroupOf(o.name) == group; });
+    int group = GroupOf(name);
+    if (group) {
+      auto same = std::find_if(open_.rbegin(), open_.rend(), [&](const Open& o) { return o.group == group; });
       if (same != open_.rend()) open_.erase(std::next(same).base(), open_.end());
     }
     if (open_.size() >= max_depth_) {
@@ -155,9 +157,9 @@ class Scanner {
         ++swallow_[open_.back().name];
         open_.pop_back();
       }
-      open_.push_back({name, true});
+      open_.push_back({name, true, group});
     } else {
-      open_.push_back({name, false});
+      open_.push_back({name, false, group});
     }
     Copy(end);
   }

@@ -18,8 +18,18 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+const std::string& Node::NoName() {
+  static const std::string empty;
+  return empty;
+}
+
+Node::Extra& Node::MutableExtra() {
+  if (!extra_) extra_ = std::make_unique<Extra>();
+  return *extra_;
+}
+
 std::string Node::TagName() const {
-  std::string upper = name_;
+  std::string upper = *name_;
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return upper;

@@ -52,7 +52,7 @@ struct Attribute {
 
 class Node {
  public:
-  Node(Document* document, NodeType type) : document_(document), type_(type) {}
+  Node(Document* document, NodeType type) : document_(document), type_(type), name_(&NoName()) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -68,7 +68,7 @@ class Node {
   // ---- Elements (other nodes answer as an element without attributes would) ----
   ElementKind Kind() const { return kind_; }
   // The lower-case name ("div"), and the upper-case one that scripts see ("DIV").
-  const std::string& LocalName() const { return name_; }
+  const std::string& LocalName() const { return *name_; }
   std::string TagName() const;
 
   const std::vector<Attribute>& Attributes() const { return attributes_; }
@@ -135,8 +135,8 @@ class Node {
 
   // ---- Frames and inline frames ----
   // The document loaded into the frame by the browser host, or nullptr.
-  Document* ContentDocument() const { return content_document_.get(); }
-  void AttachContentDocument(std::shared_ptr<Document> document) { content_document_ = std::move(document); }
+  Document* ContentDocument() const { return extra_ ? extra_->content_document.get() : nullptr; }
+  void AttachContentDocument(std::shared_ptr<Document> document) { MutableExtra().content_document = std::move(document); }
 
   // ---- Position in the tree ----
   // Nodes numbered in document order from 0 (the document); a node's subtree is the
@@ -148,17 +148,26 @@ class Node {
  private:
   friend class TreeBuilder;
 
+  // What few nodes carry, kept apart so that every node stays small.
+  struct Extra {
+    // A text area's value once set; before that, its text is its value.
+    std::optional<std::string> text_area_value;
+    std::shared_ptr<Document> content_document;
+  };
+  Extra& MutableExtra();
+  // The name of nodes that are not elements: empty.
+  static const std::string& NoName();
+
   Document* document_;
   NodeType type_;
   ElementKind kind_ = ElementKind::kOther;
   Node* parent_ = nullptr;
   std::vector<Node*> children_;
-  std::string name_;
+  // Shared by every element of the same name (tree_builder.cc), never null.
+  const std::string* name_;
   std::string data_;
   std::vector<Attribute> attributes_;
-  // A text area's value once set; before that, its text is its value.
-  std::optional<std::string> text_area_value_;
-  std::shared_ptr<Document> content_document_;
+  std::unique_ptr<Extra> extra_;
   size_t order_ = 0;
   size_t subtree_end_ = 0;
 };

@@ -36,13 +36,23 @@ ElementKind KindOf(std::string_view name) {
   return ElementKind::kOther;
 }
 
-// The element's name: gumbo's normalised name for the tags it knows, else the tag as
-// written, lower-cased.
-std::string ElementName(const GumboElement& element) {
-  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
-  GumboStringPiece piece = element.original_tag;
-  gumbo_tag_from_original_text(&piece);
-  return LowerCopy(std::string_view(piece.data, piece.length));
+// A tag gumbo knows: its normalised name, shared by every document, and its kind.
+struct KnownTag {
+  std::string name;
+  ElementKind kind;
+};
+
+const KnownTag& KnownTagOf(GumboTag tag) {
+  static const std::vector<KnownTag> kTags = [] {
+    std::vector<KnownTag> tags;
+    for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t) {
+      std::string name = gumbo_normalized_tagname(static_cast<GumboTag>(t));
+      ElementKind kind = KindOf(name);
+      tags.push_back({std::move(name), kind});
+    }
+    return tags;
+  }();
+  return kTags[tag];
 }
 
 }  // namespace
@@ -55,8 +65,7 @@ void TreeBuilder::Build(Document& document, std::string_view html) {
       output, [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
 
   auto add = [&](NodeType type, Node* parent) {
-    document.nodes_.push_back(std::make_unique<Node>(&document, type));
-    Node* node = document.nodes_.back().get();
+    Node* node = document.nodes_.Add(&document, type);
     node->order_ = document.nodes_.size() - 1;
     node->parent_ = parent;
     if (parent) parent->children_.push_back(node);
@@ -65,6 +74,7 @@ void TreeBuilder::Build(Document& document, std::string_view html) {
 
   Node* root = add(NodeType::kDocument, nullptr);
   const GumboDocument& gdoc = output->document->v.document;
+  root->children_.reserve(gdoc.children.length + (gdoc.has_doctype ? 1 : 0));
   if (gdoc.has_doctype) {
     Node* doctype = add(NodeType::kDoctype, root);
     doctype->data_ = gdoc.name;
@@ -91,13 +101,24 @@ void TreeBuilder::Build(Document& document, std::string_view html) {
       case GUMBO_NODE_TEMPLATE: {
         Node* element = add(NodeType::kElement, parent);
         const GumboElement& ge = g->v.element;
-        element->name_ = ElementName(ge);
-        element->kind_ = KindOf(element->name_);
+        if (ge.tag < GUMBO_TAG_UNKNOWN) {
+          const KnownTag& known = KnownTagOf(ge.tag);
+          element->name_ = &known.name;
+          element->kind_ = known.kind;
+        } else {
+          // A tag gumbo does not know: the tag as written, lower-cased.
+          GumboStringPiece piece = ge.original_tag;
+          gumbo_tag_from_original_text(&piece);
+          element->name_ = &*document.other_names_.insert(LowerCopy(std::string_view(piece.data, piece.length))).first;
+          element->kind_ = KindOf(*element->name_);
+        }
+        element->children_.reserve(ge.children.length);
         element->attributes_.reserve(ge.attributes.length);
         for (unsigned i = 0; i < ge.attributes.length; ++i) {
           const auto* a = static_cast<const GumboAttribute*>(ge.attributes.data[i]);
           element->attributes_.push_back({LowerCopy(a->name), a->value});
         }
+        if (element->HasAttribute("form")) document.with_form_attribute_.push_back(element);
         document.all_.push_back(element);
         stack.push_back({&ge.children, 0, element});
         break;
@@ -127,7 +148,7 @@ void TreeBuilder::Build(Document& document, std::string_view html) {
     }
   }
   // The doctype has no children.
-  if (gdoc.has_doctype) document.nodes_[1]->subtree_end_ = 2;
+  if (gdoc.has_doctype) document.nodes_[1].subtree_end_ = 2;
 
   for (Node* element : document.all_) {
     Node* parent = element->Parent();
@@ -135,7 +156,7 @@ void TreeBuilder::Build(Document& document, std::string_view html) {
     if (element->kind_ == ElementKind::kHtml && top && !document.html_) document.html_ = element;
     bool in_html = parent && parent == document.html_;
     if (element->kind_ == ElementKind::kHead && in_html && !document.head_) document.head_ = element;
-    if ((element->kind_ == ElementKind::kBody || element->name_ == "frameset") && in_html && !document.body_)
+    if ((element->kind_ == ElementKind::kBody || *element->name_ == "frameset") && in_html && !document.body_)
       document.body_ = element;
   }
 }

@@ -1,4 +1,5 @@
-// Turns gumbo's parse tree into the document's own nodes, in document order.
+// Turns gumbo's parse tree into the document's own nodes, in document order, and finds
+// the html, head and body elements and those that carry a form attribute.
 #pragma once
 
 #include <string_view>
