@@ -42,7 +42,9 @@ INT_PTR RunModalLoop(HWND modal, HWND owner, const std::function<bool()>& done,
     }
     MSG msg;
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitForActivity();
+      // PeekMessage handles sends itself; one of them may have ended the loop, and no
+      // further activity need ever come.
+      if (!done()) WaitForActivity();
       continue;
     }
     if (msg.message == WM_QUIT) {
