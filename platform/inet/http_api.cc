@@ -41,10 +41,10 @@ bool HasScheme(std::string_view url, std::string_view scheme) {
 }
 
 // A new request under `parent` in the table, announced with HANDLE_CREATED.
-std::shared_ptr<Request> OpenRequest(std::shared_ptr<Session> session,
+std::shared_ptr<InternetRequest> OpenRequest(std::shared_ptr<InternetSession> session,
                                      const InternetObject& parent, DWORD_PTR context,
                                      DWORD flags) {
-  auto request = std::make_shared<Request>(std::move(session), parent, context, flags);
+  auto request = std::make_shared<InternetRequest>(std::move(session), parent, context, flags);
   AddHandle(request);
   request->NotifyCreated();
   return request;
@@ -79,7 +79,7 @@ DWORD QueryText(const ResponseHead& head, DWORD level, std::string* text) {
 
 HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR lpszUrl, LPCSTR lpszHeaders,
                            DWORD dwHeadersLength, DWORD dwFlags, DWORD_PTR dwContext) {
-  std::shared_ptr<Session> session = FindHandleOf<Session>(hInternet);
+  std::shared_ptr<InternetSession> session = FindHandleOf<InternetSession>(hInternet);
   if (session == nullptr) return nullptr;
   std::string url = TextOf(lpszUrl);
   if (url.empty()) {
@@ -90,7 +90,7 @@ HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR lpszUrl, LPCSTR lpszHeade
     SetLastError(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
     return nullptr;
   }
-  std::shared_ptr<Request> request = OpenRequest(session, *session, dwContext, dwFlags);
+  std::shared_ptr<InternetRequest> request = OpenRequest(session, *session, dwContext, dwFlags);
   request->exchange.url = url;
   HINTERNET handle = request->handle();
   DWORD error = request->Send(HeaderLines(lpszHeaders, dwHeadersLength), "");
@@ -106,7 +106,7 @@ HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR lpszUrl, LPCSTR lpszHeade
 HINTERNET HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lpszObjectName,
                            LPCSTR lpszVersion, LPCSTR lpszReferrer, LPCSTR* lplpszAcceptTypes,
                            DWORD dwFlags, DWORD_PTR dwContext) {
-  std::shared_ptr<Connect> connect = FindHandleOf<Connect>(hConnect);
+  std::shared_ptr<InternetConnection> connect = FindHandleOf<InternetConnection>(hConnect);
   if (connect == nullptr) return nullptr;
   std::string version = TextOf(lpszVersion);
   if (!version.empty() && version != "HTTP/1.0" && version != "HTTP/1.1") {
@@ -122,7 +122,7 @@ HINTERNET HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lpszObjec
   std::string object = TextOf(lpszObjectName);
   if (object.empty() || object.front() != '/') object.insert(0, "/");
 
-  std::shared_ptr<Request> request = OpenRequest(connect->session, *connect, dwContext, dwFlags);
+  std::shared_ptr<InternetRequest> request = OpenRequest(connect->session, *connect, dwContext, dwFlags);
   HttpExchange& exchange = request->exchange;
   exchange.url = std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
                  object;
@@ -147,7 +147,7 @@ HINTERNET HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lpszObjec
 
 BOOL HttpAddRequestHeadersA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHeadersLength,
                             DWORD dwModifiers) {
-  std::shared_ptr<Request> request = FindHandleOf<Request>(hRequest);
+  std::shared_ptr<InternetRequest> request = FindHandleOf<InternetRequest>(hRequest);
   if (request == nullptr) return FALSE;
   std::vector<std::string> lines = HeaderLines(lpszHeaders, dwHeadersLength);
   if (lines.empty()) {
@@ -180,7 +180,7 @@ BOOL HttpAddRequestHeadersA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHead
 
 BOOL HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHeadersLength,
                       LPVOID lpOptional, DWORD dwOptionalLength) {
-  std::shared_ptr<Request> request = FindHandleOf<Request>(hRequest);
+  std::shared_ptr<InternetRequest> request = FindHandleOf<InternetRequest>(hRequest);
   if (request == nullptr) return FALSE;
   std::string body;
   if (lpOptional != nullptr) body.assign(static_cast<const char*>(lpOptional), dwOptionalLength);
@@ -200,7 +200,7 @@ BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToR
     return FALSE;
   }
   *lpdwNumberOfBytesRead = 0;
-  std::shared_ptr<Request> request = FindHandleOf<Request>(hFile);
+  std::shared_ptr<InternetRequest> request = FindHandleOf<InternetRequest>(hFile);
   if (request == nullptr) return FALSE;
   DWORD error = request->Read(static_cast<char*>(lpBuffer), dwNumberOfBytesToRead,
                               lpdwNumberOfBytesRead);
@@ -213,7 +213,7 @@ BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToR
 
 BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer,
                     LPDWORD lpdwBufferLength, LPDWORD lpdwIndex) {
-  std::shared_ptr<Request> request = FindHandleOf<Request>(hRequest);
+  std::shared_ptr<InternetRequest> request = FindHandleOf<InternetRequest>(hRequest);
   if (request == nullptr) return FALSE;
   if (lpdwBufferLength == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

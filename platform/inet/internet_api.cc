@@ -30,7 +30,7 @@ HINTERNET InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpszProxy,
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto session = std::make_shared<Session>(dwFlags);
+  auto session = std::make_shared<InternetSession>(dwFlags);
   session->agent = TextOf(lpszAgent);
   session->access_type = dwAccessType;
   if (dwAccessType == INTERNET_OPEN_TYPE_PROXY) {
@@ -43,13 +43,13 @@ HINTERNET InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpszProxy,
 HINTERNET InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName, INTERNET_PORT nServerPort,
                            LPCSTR lpszUserName, LPCSTR lpszPassword, DWORD dwService,
                            DWORD dwFlags, DWORD_PTR dwContext) {
-  std::shared_ptr<Session> session = FindHandleOf<Session>(hInternet);
+  std::shared_ptr<InternetSession> session = FindHandleOf<InternetSession>(hInternet);
   if (session == nullptr) return nullptr;
   if (TextOf(lpszServerName).empty() || dwService != INTERNET_SERVICE_HTTP) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto connect = std::make_shared<Connect>(session, dwContext);
+  auto connect = std::make_shared<InternetConnection>(session, dwContext);
   connect->server = lpszServerName;
   connect->port = nServerPort;
   connect->user = TextOf(lpszUserName);

@@ -8,7 +8,7 @@ namespace {
 constexpr size_t kMaxKeptBytes = size_t{64} << 20;
 }  // namespace
 
-Request::Request(std::shared_ptr<Session> session, const InternetObject& parent,
+InternetRequest::InternetRequest(std::shared_ptr<InternetSession> session, const InternetObject& parent,
                  DWORD_PTR context, DWORD flags)
     : InternetObject(kKind, parent.handle(), context, parent.callback()),
       session_(std::move(session)),
@@ -25,15 +25,15 @@ Request::Request(std::shared_ptr<Session> session, const InternetObject& parent,
   }
 }
 
-bool Request::FromCache() const {
+bool InternetRequest::FromCache() const {
   return session_->cache_only() || (flags_ & INTERNET_FLAG_FROM_CACHE) != 0;
 }
 
-void Request::Cancel() {
+void InternetRequest::Cancel() {
   if (transfer_ != nullptr) transfer_->Cancel();
 }
 
-DWORD Request::Send(const std::vector<std::string>& extra_headers, std::string body) {
+DWORD InternetRequest::Send(const std::vector<std::string>& extra_headers, std::string body) {
   answered_ = keeping_ = false;
   kept_.clear();
   if (FromCache()) return AnswerFromCache();
@@ -49,7 +49,7 @@ DWORD Request::Send(const std::vector<std::string>& extra_headers, std::string b
   return ERROR_SUCCESS;
 }
 
-DWORD Request::AnswerFromCache() {
+DWORD InternetRequest::AnswerFromCache() {
   if (exchange.verb != "GET" && exchange.verb != "HEAD") return ERROR_FILE_NOT_FOUND;
   cached_ = CacheLookup(exchange.url);
   if (!cached_) return ERROR_FILE_NOT_FOUND;
@@ -65,7 +65,7 @@ DWORD Request::AnswerFromCache() {
   return ERROR_SUCCESS;
 }
 
-DWORD Request::Read(char* buffer, DWORD size, DWORD* read) {
+DWORD InternetRequest::Read(char* buffer, DWORD size, DWORD* read) {
   *read = 0;
   if (!answered_) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
   if (cached_) {
@@ -86,7 +86,7 @@ DWORD Request::Read(char* buffer, DWORD size, DWORD* read) {
   return ERROR_SUCCESS;
 }
 
-void Request::KeepForCache(const char* data, size_t size, bool at_end) {
+void InternetRequest::KeepForCache(const char* data, size_t size, bool at_end) {
   if (!keeping_) return;
   if (kept_.size() + size > kMaxKeptBytes) {
     keeping_ = false;

@@ -13,13 +13,13 @@
 #include "platform/inet/inet_cache.h"
 #include "platform/inet/session.h"
 
-class Request : public InternetObject {
+class InternetRequest : public InternetObject {
  public:
   static constexpr Kind kKind = Kind::kRequest;
 
   // `parent` is the session or connection the request was opened through; the
   // exchange starts with the session's agent and proxy settings.
-  Request(std::shared_ptr<Session> session, const InternetObject& parent, DWORD_PTR context,
+  InternetRequest(std::shared_ptr<InternetSession> session, const InternetObject& parent, DWORD_PTR context,
           DWORD flags);
 
   // What Send sends; the added headers collect in exchange.headers.
@@ -38,7 +38,7 @@ class Request : public InternetObject {
   DWORD AnswerFromCache();
   void KeepForCache(const char* data, size_t size, bool at_end);
 
-  const std::shared_ptr<Session> session_;
+  const std::shared_ptr<InternetSession> session_;
   const DWORD flags_;
   std::unique_ptr<CurlTransfer> transfer_;  // null when answered by the cache
   std::optional<CachedResponse> cached_;

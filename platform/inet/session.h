@@ -8,11 +8,11 @@
 #include "platform/inet/connection_pool.h"
 #include "platform/inet/internet_handles.h"
 
-class Session : public InternetObject {
+class InternetSession : public InternetObject {
  public:
   static constexpr Kind kKind = Kind::kSession;
 
-  explicit Session(DWORD flags) : InternetObject(kKind, nullptr, 0, nullptr), flags(flags) {}
+  explicit InternetSession(DWORD flags) : InternetObject(kKind, nullptr, 0, nullptr), flags(flags) {}
 
   std::string agent;
   DWORD access_type = INTERNET_OPEN_TYPE_PRECONFIG;
@@ -25,15 +25,15 @@ class Session : public InternetObject {
   bool cache_only() const { return (flags & INTERNET_FLAG_FROM_CACHE) != 0; }
 };
 
-class Connect : public InternetObject {
+class InternetConnection : public InternetObject {
  public:
   static constexpr Kind kKind = Kind::kConnect;
 
-  Connect(std::shared_ptr<Session> session, DWORD_PTR context)
+  InternetConnection(std::shared_ptr<InternetSession> session, DWORD_PTR context)
       : InternetObject(kKind, session->handle(), context, session->callback()),
         session(std::move(session)) {}
 
-  const std::shared_ptr<Session> session;
+  const std::shared_ptr<InternetSession> session;
   std::string server;
   INTERNET_PORT port = INTERNET_INVALID_PORT_NUMBER;
   std::string user;
