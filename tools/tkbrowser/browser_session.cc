@@ -1,0 +1,55 @@
+#include "tools/tkbrowser/browser_session.h"
+
+#include "tools/tkbrowser/command_error.h"
+#include "tools/tkbrowser/commands.h"
+#include "tools/tkbrowser/page_view.h"
+#include "tools/tkbrowser/window_thread_call.h"
+
+BrowserSession::BrowserSession(ManualClock* clock) : clock_(clock) {
+  handlers_.SetFailureReporter([this](const std::string& title, const std::string& rendering) {
+    ReportDialogFailure("expected an answer for the window \"" + title + "\" but none was queued (use answer, " +
+                        "choose-folder or choose-file before the command that opens it):\n" + rendering);
+  });
+}
+
+BrowserSession::~BrowserSession() = default;
+
+std::string BrowserSession::Execute(const std::vector<std::string>& words) {
+  const CommandSpec* command = FindCommand(words.at(0));
+  if (command == nullptr) throw CommandError("unknown command \"" + words[0] + "\" (help lists the commands)");
+  std::vector<std::string> args(words.begin() + 1, words.end());
+  if (args.size() < command->min_args || args.size() > command->max_args)
+    throw CommandError("usage: " + std::string(command->usage));
+  ThrowDialogFailures();  // from before this command, e.g. a dialog a timer opened
+  std::string reply = command->run(*this, args);
+  ThrowDialogFailures();
+  if (command->shows_window) reply += Render();
+  return reply;
+}
+
+std::string BrowserSession::Render() {
+  HWND frame = nullptr;
+  IWebBrowser2* browser = nullptr;
+  try {
+    frame = windows_.frame();
+    browser = windows_.browser();
+  } catch (const CommandError&) {
+    return "";
+  }
+  std::string text = RenderWindow(frame);
+  return text + OnWindowThread(frame, [browser] { return RenderPage(browser); });
+}
+
+void BrowserSession::ReportDialogFailure(const std::string& message) {
+  std::lock_guard<std::mutex> lock(failures_mutex_);
+  failures_.push_back(message);
+}
+
+void BrowserSession::ThrowDialogFailures() {
+  std::vector<std::string> failures;
+  {
+    std::lock_guard<std::mutex> lock(failures_mutex_);
+    failures.swap(failures_);
+  }
+  if (!failures.empty()) throw CommandError(failures.front());
+}

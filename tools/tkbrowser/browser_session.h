@@ -1,0 +1,52 @@
+// One run of the program: the browser windows, the answers queued for modal windows,
+// the clock, and the commands that act on them. Used from the main thread only.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/win/automation/automation.h"
+#include "platform/win/automation/modal_handlers.h"
+#include "tools/tkbrowser/browser_windows.h"
+
+class BrowserSession {
+ public:
+  // `clock`: the manual clock that `advance` moves, or null when the program runs on
+  // the real clock.
+  explicit BrowserSession(ManualClock* clock);
+  ~BrowserSession();
+  BrowserSession(const BrowserSession&) = delete;
+  BrowserSession& operator=(const BrowserSession&) = delete;
+
+  // Runs one command (its name, then its arguments) and gives the reply to print: for a
+  // command that changes something, ending with the current window as text. Throws
+  // CommandError when the command fails, an expectation does not hold, or a modal window
+  // opened meanwhile that no queued answer took.
+  std::string Execute(const std::vector<std::string>& words);
+
+  // The current window as text: the frame's rendering, then the page's title, address
+  // and forms. "" when no window is open.
+  std::string Render();
+
+  BrowserWindows& windows() { return windows_; }
+  const Automation& automation() const { return automation_; }
+  ModalHandlers& handlers() { return handlers_; }
+  ManualClock* clock() const { return clock_; }
+  // Notes a modal window that went wrong (no answer, or the answer did not fit); the
+  // command running now, else the next one, fails with `message`. Any thread.
+  void ReportDialogFailure(const std::string& message);
+
+ private:
+  // Throws the first failure reported since the last call.
+  void ThrowDialogFailures();
+
+  ManualClock* const clock_;
+  std::mutex failures_mutex_;
+  std::vector<std::string> failures_;  // guarded by failures_mutex_
+  const Automation automation_;
+  // Before the windows: a window that shows a dialog while closing is still answered.
+  ModalHandlers handlers_;
+  BrowserWindows windows_;
+};

@@ -1,0 +1,89 @@
+#include "tools/tkbrowser/commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "tools/tkbrowser/command_error.h"
+
+namespace {
+
+std::string Help(BrowserSession&, const Args&) { return CommandHelp(); }
+
+const CommandSpec kCommands[] = {
+    {"open", "open URL", "open a new window on URL and make it current", 1, 1, true, window_commands::Open},
+    {"navigate", "navigate URL", "load URL in the current window", 1, 1, true, window_commands::Navigate},
+    {"wait-loaded", "wait-loaded", "wait until the current window's page has loaded (loading is asynchronous)", 0, 0,
+     true, window_commands::WaitLoaded},
+    {"windows", "windows", "list the windows (* marks the current one)", 0, 0, false, window_commands::Windows},
+    {"window", "window N", "make window N (from 1, as windows lists them) current", 1, 1, true,
+     window_commands::Window},
+    {"close", "close [N]", "close window N, or the current one", 0, 1, true, window_commands::Close},
+    {"type", "type FORM FIELD TEXT", "set the text of a field (FORM: name or index from 0; FIELD: name)", 3, 3, true,
+     page_commands::Type},
+    {"check", "check FORM FIELD on|off", "check or uncheck a check box or radio", 3, 3, true, page_commands::Check},
+    {"select", "select FORM FIELD OPTION-TEXT", "pick an option of a select, or the radio of a group by its value", 3,
+     3, true, page_commands::Select},
+    {"select-text", "select-text TEXT", "select the first place in the page where TEXT appears", 1, 1, true,
+     page_commands::SelectText},
+    {"click-link", "click-link TEXT", "follow the link whose text is TEXT", 1, 1, true, page_commands::ClickLink},
+    {"click-button", "click-button LABEL", "click a toolbar button (the bands' first, then the frame's bars)", 1, 1,
+     true, control_commands::ClickButton},
+    {"click-arrow", "click-arrow LABEL", "click the drop-down arrow of a toolbar button", 1, 1, true,
+     control_commands::ClickArrow},
+    {"menu", "menu BUTTON/ITEM[/ITEM...]", "open the menu of a toolbar button and pick an item (\"Save/Page as text\")",
+     1, 1, true, control_commands::Menu},
+    {"answer", "answer TITLE BUTTON", "queue: when a dialog or message box titled TITLE opens, press BUTTON", 2, 2,
+     false, control_commands::Answer},
+    {"choose-folder", "choose-folder PATH", "queue: choose PATH in the next folder chooser", 1, 1, false,
+     control_commands::ChooseFolder},
+    {"choose-file", "choose-file PATH", "queue: choose PATH in the next open-file dialog", 1, 1, false,
+     control_commands::ChooseFile},
+    {"show-bar", "show-bar CLSID", "show a toolbar band or explorer bar by its class id {...}", 1, 1, true,
+     control_commands::ShowBar},
+    {"hide-bar", "hide-bar CLSID", "hide a toolbar band or explorer bar", 1, 1, true, control_commands::HideBar},
+    {"tree", "tree", "show the tree of the explorer bar", 0, 0, false, control_commands::Tree},
+    {"clipboard", "clipboard", "show the text on the clipboard", 0, 0, false, control_commands::Clipboard},
+    {"advance", "advance SECONDS", "move the manual clock on (needs --manual-clock)", 1, 1, true,
+     window_commands::Advance},
+    {"sleep", "sleep MS", "wait MS milliseconds of real time", 1, 1, false, window_commands::SleepFor},
+    {"render", "render", "show the current window as text", 0, 0, false, window_commands::Render},
+    {"expect-text", "expect-text TEXT", "the window as text contains TEXT", 1, 1, false, expectations::Text},
+    {"expect-clipboard", "expect-clipboard TEXT", "the clipboard's text is TEXT", 1, 1, false, expectations::Clipboard},
+    {"expect-title", "expect-title TEXT", "the page's title is TEXT", 1, 1, false, expectations::Title},
+    {"expect-url", "expect-url TEXT", "the current window's address is TEXT", 1, 1, false, expectations::Url},
+    {"expect-field", "expect-field FORM FIELD VALUE",
+     "the field's value is VALUE (on/off for check boxes, the option text for selects)", 3, 3, false,
+     expectations::Field},
+    {"expect-no-dialog", "expect-no-dialog", "no dialog, message box or menu is open", 0, 0, false,
+     expectations::NoDialog},
+    {"help", "help", "list the commands", 0, 0, false, Help},
+};
+
+}  // namespace
+
+const CommandSpec* FindCommand(const std::string& name) {
+  for (const CommandSpec& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+std::string CommandHelp() {
+  size_t width = 0;
+  for (const CommandSpec& command : kCommands) width = std::max(width, std::string(command.usage).size());
+  std::string text;
+  for (const CommandSpec& command : kCommands) {
+    std::string usage = command.usage;
+    text += "  " + usage + std::string(width - usage.size() + 2, ' ') + command.help + "\n";
+  }
+  return text;
+}
+
+double ParseNumber(const std::string& word, const std::string& what) {
+  char* end = nullptr;
+  double value = word.empty() ? -1 : std::strtod(word.c_str(), &end);
+  if (word.empty() || *end != '\0' || !std::isfinite(value) || value < 0)
+    throw CommandError(what + " must be a number of at least 0, not \"" + word + "\"");
+  return value;
+}

@@ -1,0 +1,157 @@
+// The commands on the window's controls and on the modal windows they open.
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "platform/com/bstr.h"
+#include "platform/com/variant.h"
+#include "platform/win/dialogs/file_dialog.h"
+#include "platform/win/dialogs/folder_chooser.h"
+#include "platform/win/menus/menu.h"
+#include "platform/win/toolbar/toolbar.h"
+#include "platform/win/window.h"
+#include "tools/tkbrowser/browser_session.h"
+#include "tools/tkbrowser/command_error.h"
+#include "tools/tkbrowser/commands.h"
+#include "tools/tkbrowser/frame_controls.h"
+#include "tools/tkbrowser/html_access.h"
+#include "tools/tkdb/words.h"
+
+namespace control_commands {
+namespace {
+
+bool IsMenu(HWND window) {
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof(name));
+  return std::string(name) == kMenuWindowClass;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+    parts.push_back(path.substr(start, slash - start));
+  parts.push_back(path.substr(start));
+  return parts;
+}
+
+// Queues an answer for the next modal window that `is_chooser` accepts: choosing `path`
+// with `choose`. A chooser that refuses the path is cancelled and fails the script.
+void QueueChooser(BrowserSession& session, const std::string& kind, const std::string& path, bool (*is_chooser)(HWND),
+                  bool (Automation::*choose)(HWND, const std::string&) const) {
+  session.handlers().When(
+      kind + " " + path, [is_chooser](HWND modal) { return is_chooser(modal); },
+      [&session, kind, path, choose](const Automation& automation, HWND modal) {
+        if ((automation.*choose)(modal, path)) return;
+        session.ReportDialogFailure("expected the " + kind + " to accept " + QuoteValue(path) + " but it did not:\n" +
+                                    RenderWindow(modal));
+        automation.Cancel(modal);
+      });
+}
+
+std::string ShowBrowserBar(BrowserSession& session, const std::string& clsid, bool show) {
+  VARIANT id;
+  VariantInit(&id);
+  id.vt = VT_BSTR;
+  id.bstrVal = SysAllocStringUtf8(clsid);
+  VARIANT shown;
+  VariantInit(&shown);
+  shown.vt = VT_BOOL;
+  shown.boolVal = show ? VARIANT_TRUE : VARIANT_FALSE;
+  HRESULT hr = session.windows().browser()->ShowBrowserBar(&id, &shown, nullptr);
+  VariantClear(&id);
+  if (FAILED(hr))
+    throw CommandError((show ? "showing the bar " : "hiding the bar ") + clsid + " failed (" + HresultText(hr) + ")");
+  return "";
+}
+
+}  // namespace
+
+std::string ClickButton(BrowserSession& session, const Args& args) {
+  HWND frame = session.windows().frame();
+  ToolbarButtonRef button = FindToolbarButton(session.automation(), frame, args[0]);
+  if (!session.automation().ClickToolbarButton(button.toolbar, button.command))
+    throw CommandError("the button \"" + args[0] + "\" did not take the click");
+  return "";
+}
+
+std::string ClickArrow(BrowserSession& session, const Args& args) {
+  HWND frame = session.windows().frame();
+  ToolbarButtonRef button = FindToolbarButton(session.automation(), frame, args[0]);
+  if (!session.automation().ClickToolbarDropDown(button.toolbar, button.command))
+    throw CommandError("the button \"" + args[0] + "\" has no drop-down arrow that takes a click");
+  return "";
+}
+
+// The first part names the toolbar button whose menu it is: the arrow of a drop-down
+// button, or the button itself. The menu handler is queued before the click, since the
+// menu runs modally inside it.
+std::string Menu(BrowserSession& session, const Args& args) {
+  std::vector<std::string> path = SplitPath(args[0]);
+  if (path.size() < 2) throw CommandError("a menu path names a toolbar button and an item, as in Save/Page as text");
+  HWND frame = session.windows().frame();
+  ToolbarButtonRef button = FindToolbarButton(session.automation(), frame, path[0]);
+  std::vector<std::string> items(path.begin() + 1, path.end());
+  // A handler that no menu took is withdrawn, so it cannot answer a later menu.
+  auto withdrawn = std::make_shared<std::atomic<bool>>(false);
+  static std::atomic<int> serial{0};
+  std::string description = "menu " + args[0] + " #" + std::to_string(++serial);
+  session.handlers().When(
+      description, [withdrawn](HWND modal) { return !*withdrawn && IsMenu(modal); },
+      [&session, items, name = args[0]](const Automation& automation, HWND modal) {
+        if (automation.PickMenuItem(modal, items)) return;
+        session.ReportDialogFailure("expected the menu to have " + QuoteValue(name) + " but it has not:\n" +
+                                    RenderWindow(modal));
+        automation.DismissMenu(modal);
+      });
+  bool arrow = (button.style & BTNS_DROPDOWN) && !(button.style & BTNS_WHOLEDROPDOWN);
+  bool clicked = arrow ? session.automation().ClickToolbarDropDown(button.toolbar, button.command)
+                       : session.automation().ClickToolbarButton(button.toolbar, button.command);
+  std::vector<std::string> unused = session.handlers().Unused();
+  if (clicked && std::find(unused.begin(), unused.end(), description) == unused.end()) return "";
+  *withdrawn = true;
+  throw CommandError("expected a menu to open from the button \"" + path[0] + "\" but none did");
+}
+
+std::string Answer(BrowserSession& session, const Args& args) {
+  session.handlers().WhenTitled(
+      args[0], [&session, title = args[0], button = args[1]](const Automation& automation, HWND modal) {
+        if (automation.AnswerDialog(modal, button)) return;
+        session.ReportDialogFailure("expected the window \"" + title + "\" to have a button \"" + button +
+                                    "\" but it has not:\n" + RenderWindow(modal));
+        automation.Dismiss(modal);
+      });
+  return "queued: answer \"" + args[0] + "\" with \"" + args[1] + "\"\n";
+}
+
+std::string ChooseFolder(BrowserSession& session, const Args& args) {
+  QueueChooser(
+      session, "folder chooser", args[0],
+      [](HWND modal) { return GetDlgItem(modal, kFolderChooserFolderId) != nullptr; }, &Automation::ChooseFolder);
+  return "queued: choose folder " + args[0] + "\n";
+}
+
+std::string ChooseFile(BrowserSession& session, const Args& args) {
+  QueueChooser(
+      session, "open-file dialog", args[0],
+      [](HWND modal) {
+        return GetDlgItem(modal, kFileDialogNameId) != nullptr && GetDlgItem(modal, kFileDialogFilterId) != nullptr;
+      },
+      &Automation::ChooseFile);
+  return "queued: choose file " + args[0] + "\n";
+}
+
+std::string ShowBar(BrowserSession& session, const Args& args) { return ShowBrowserBar(session, args[0], true); }
+
+std::string HideBar(BrowserSession& session, const Args& args) { return ShowBrowserBar(session, args[0], false); }
+
+std::string Tree(BrowserSession& session, const Args&) {
+  return RenderExplorerTree(session.automation(), session.windows().frame());
+}
+
+std::string Clipboard(BrowserSession& session, const Args&) {
+  std::optional<std::string> text = session.automation().ClipboardText();
+  return text ? QuoteValue(*text) + "\n" : "the clipboard holds no text\n";
+}
+
+}  // namespace control_commands

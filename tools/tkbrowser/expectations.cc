@@ -1,0 +1,100 @@
+// The expectations of scripts. The windows change on their own threads (a page that is
+// still loading, a timer that fires after `advance`), so each is checked again for a
+// moment before it counts as failed.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "tools/tkbrowser/browser_session.h"
+#include "tools/tkbrowser/command_error.h"
+#include "tools/tkbrowser/commands.h"
+#include "tools/tkbrowser/frame_controls.h"
+#include "tools/tkbrowser/page_actions.h"
+#include "tools/tkbrowser/page_view.h"
+#include "tools/tkbrowser/window_thread_call.h"
+#include "tools/tkdb/words.h"
+
+namespace expectations {
+namespace {
+
+constexpr std::chrono::milliseconds kSettleTime(2000);
+constexpr std::chrono::milliseconds kRecheckEvery(20);
+
+// `failure` gives the message when the expectation does not hold, nullopt when it does.
+// Throws the last message once kSettleTime has passed.
+std::string Expect(const std::function<std::optional<std::string>()>& failure) {
+  auto deadline = std::chrono::steady_clock::now() + kSettleTime;
+  for (;;) {
+    std::optional<std::string> message;
+    try {
+      message = failure();
+    } catch (const CommandError& error) {  // e.g. the form is not on the page yet
+      message = error.what();
+    }
+    if (!message) return "ok\n";
+    if (std::chrono::steady_clock::now() >= deadline) throw CommandError(*message);
+    std::this_thread::sleep_for(kRecheckEvery);
+  }
+}
+
+std::optional<std::string> Differs(const std::string& what, const std::string& expected, const std::string& actual) {
+  if (actual == expected) return std::nullopt;
+  return "expected " + what + " " + QuoteValue(expected) + " but it is " + QuoteValue(actual);
+}
+
+}  // namespace
+
+std::string Text(BrowserSession& session, const Args& args) {
+  return Expect([&]() -> std::optional<std::string> {
+    std::string shown = session.Render();
+    if (shown.find(args[0]) != std::string::npos) return std::nullopt;
+    return "expected the window to show " + QuoteValue(args[0]) + " but it does not:\n" + shown;
+  });
+}
+
+std::string Clipboard(BrowserSession& session, const Args& args) {
+  return Expect([&]() -> std::optional<std::string> {
+    std::optional<std::string> text = session.automation().ClipboardText();
+    if (!text) return "expected the clipboard to hold " + QuoteValue(args[0]) + " but it holds no text";
+    return Differs("the clipboard to hold", args[0], *text);
+  });
+}
+
+std::string Title(BrowserSession& session, const Args& args) {
+  HWND frame = session.windows().frame();
+  IWebBrowser2* browser = session.windows().browser();
+  return Expect(
+      [&] { return Differs("the title", args[0], OnWindowThread(frame, [&] { return PageTitle(browser); })); });
+}
+
+std::string Url(BrowserSession& session, const Args& args) {
+  IWebBrowser2* browser = session.windows().browser();
+  return Expect([&]() -> std::optional<std::string> {
+    BStr url;
+    if (FAILED(browser->get_LocationURL(url.Receive())))
+      return "expected the address " + args[0] + " but the window has closed";
+    return Differs("the address", args[0], Utf16ToUtf8(url.View()));
+  });
+}
+
+std::string Field(BrowserSession& session, const Args& args) {
+  HWND frame = session.windows().frame();
+  IWebBrowser2* browser = session.windows().browser();
+  return Expect([&] {
+    std::string value = OnWindowThread(frame, [&] { return ReadField(browser, args[0], args[1]); });
+    return Differs("field \"" + args[1] + "\" of form \"" + args[0] + "\" to be", args[2], value);
+  });
+}
+
+std::string NoDialog(BrowserSession&, const Args&) {
+  return Expect([]() -> std::optional<std::string> {
+    std::vector<std::string> open = OpenModalWindows();
+    if (open.empty()) return std::nullopt;
+    return "expected no dialog but \"" + open.front() + "\" is open";
+  });
+}
+
+}  // namespace expectations

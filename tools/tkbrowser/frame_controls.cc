@@ -1,0 +1,77 @@
+#include "tools/tkbrowser/frame_controls.h"
+
+#include <algorithm>
+
+#include "platform/web/browser/frame_panes.h"
+#include "platform/web/host/rebar_messages.h"
+#include "platform/win/dialogs/dialog.h"
+#include "platform/win/menus/menu.h"
+#include "platform/win/toolbar/toolbar.h"
+#include "platform/win/window.h"
+#include "tools/tkbrowser/command_error.h"
+
+namespace {
+
+std::string WithoutMarks(const std::string& label) {
+  std::string out;
+  for (char c : label) {
+    if (c != '&') out += c;
+  }
+  return out;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof(name));
+  return name;
+}
+
+BOOL CALLBACK CollectToolbar(HWND window, LPARAM list) {
+  if (ClassOf(window) == TOOLBARCLASSNAMEA && IsWindowVisible(window))
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectModal(HWND window, LPARAM list) {
+  std::string name = ClassOf(window);
+  if ((name == WC_DIALOG || name == kMenuWindowClass) && IsWindowVisible(window)) {
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof(title));
+    reinterpret_cast<std::vector<std::string>*>(list)->push_back(title);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+ToolbarButtonRef FindToolbarButton(const Automation& automation, HWND frame, const std::string& label) {
+  std::vector<HWND> toolbars;
+  EnumChildWindows(frame, CollectToolbar, reinterpret_cast<LPARAM>(&toolbars));
+  HWND rebar = FindWindowExA(frame, nullptr, REBARCLASSNAMEA, nullptr);
+  std::stable_partition(toolbars.begin(), toolbars.end(), [&](HWND toolbar) { return IsChild(rebar, toolbar); });
+  for (HWND toolbar : toolbars) {
+    auto count = static_cast<int>(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      TBBUTTON button{};
+      if (!SendMessageA(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button))) continue;
+      if ((button.fsStyle & BTNS_SEP) || (button.fsState & TBSTATE_HIDDEN)) continue;
+      std::optional<ToolbarButtonState> state = automation.ToolbarButton(toolbar, button.idCommand);
+      if (state && (state->label == label || WithoutMarks(state->label) == label))
+        return {toolbar, button.idCommand, state->style};
+    }
+  }
+  throw CommandError("no shown toolbar has a button \"" + label + "\"");
+}
+
+std::string RenderExplorerTree(const Automation& automation, HWND frame) {
+  HWND area = automation.FindControlByClass(frame, kExplorerBarAreaClass);
+  HWND tree = area && IsWindowVisible(area) ? automation.FindControlByClass(area, WC_TREEVIEWA) : nullptr;
+  if (tree == nullptr || !IsWindowVisible(tree)) throw CommandError("no explorer bar with a tree is shown");
+  return RenderWindow(tree);
+}
+
+std::vector<std::string> OpenModalWindows() {
+  std::vector<std::string> titles;
+  EnumWindows(CollectModal, reinterpret_cast<LPARAM>(&titles));
+  return titles;
+}

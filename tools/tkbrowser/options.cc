@@ -1,0 +1,51 @@
+#include "tools/tkbrowser/options.h"
+
+#include "tools/tkbrowser/commands.h"
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--manual-clock") {
+      options.manual_clock = true;
+    } else if (arg == "--script") {
+      if (i + 1 == argc) {
+        *error = "--script needs a FILE";
+        return std::nullopt;
+      }
+      options.script = argv[++i];
+    } else if (arg.starts_with("-")) {
+      *error = "unknown option " + arg;
+      return std::nullopt;
+    } else if (options.url.empty()) {
+      options.url = arg;
+    } else {
+      *error = "only one URL may be given";
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+std::string HelpText() {
+  return "usage: tkbrowser [--script FILE] [--manual-clock] [URL]\n"
+         "\n"
+         "Opens browser windows and plays their user. With URL, a first window opens on it.\n"
+         "Without --script, commands are read a line each from standard input (with the\n"
+         "prompt \"tkbrowser> \" at a terminal); commands that change something print the\n"
+         "current window as text afterwards. --script FILE runs the commands of FILE,\n"
+         "skipping lines that start with '#', and stops with status 1 and FILE:LINE: at\n"
+         "the first command or expectation that fails.\n"
+         "\n"
+         "--manual-clock  run on a clock that moves only by the command advance, from the\n"
+         "                time at start (timers of the windows follow it)\n"
+         "\n"
+         "Words are split as a shell splits them (quotes keep spaces). A modal window that\n"
+         "no queued answer takes within 5 seconds is reported with its text, closed, and\n"
+         "fails the command. Expectations are checked again for up to 2 seconds.\n"
+         "\n"
+         "Commands:\n" +
+         CommandHelp();
+}

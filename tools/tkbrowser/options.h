@@ -1,0 +1,17 @@
+// The program's command line: tkbrowser [--script FILE] [--manual-clock] [URL].
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options {
+  std::string script;  // empty: commands come from standard input
+  bool manual_clock = false;
+  std::string url;  // opened first when not empty
+  bool help = false;
+};
+
+// Nullopt, with the reason in *error, for arguments that make no command line.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
+// The text of --help: the usage, the modes and every command.
+std::string HelpText();

@@ -1,0 +1,53 @@
+#include "tools/tkbrowser/page_view.h"
+
+#include "tools/tkbrowser/html_access.h"
+#include "tools/tkdb/words.h"
+
+namespace {
+
+std::string SelectedText(IHTMLDocument2* document) {
+  ComPtr<IHTMLSelectionObject> selection;
+  if (FAILED(document->get_selection(selection.Receive())) || !selection) return "";
+  if (ReadText(selection.Get(), &IHTMLSelectionObject::get_type) != "Text") return "";
+  ComPtr<IDispatch> range;
+  if (FAILED(selection->createRange(range.Receive())) || !range) return "";
+  ComPtr<IHTMLTxtRange> text = range.As<IHTMLTxtRange>();
+  return text ? ReadText(text.Get(), &IHTMLTxtRange::get_text) : "";
+}
+
+// A radio shows its value beside its type, as radios of a group share their name.
+std::string RenderField(IDispatch* field) {
+  std::string type = FieldType(field);
+  if (ComPtr<IHTMLInputElement> input = ComPtr<IDispatch>(field).As<IHTMLInputElement>(); input && type == "radio")
+    type += " " + QuoteValue(ReadText(input.Get(), &IHTMLInputElement::get_value));
+  std::string line = "  " + FieldName(field) + " (" + type + ") = " + QuoteValue(FieldValue(field));
+  std::vector<std::string> options = OptionTexts(field);
+  if (!options.empty()) {
+    line += " of";
+    for (const std::string& option : options) line += " " + QuoteValue(option);
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
+std::string RenderPage(IWebBrowser2* browser) {
+  ComPtr<IDispatch> object;
+  if (browser->get_Document(object.Receive()) != S_OK || !object) return "";
+  ComPtr<IHTMLDocument2> document = object.As<IHTMLDocument2>();
+  if (!document) return "";
+  std::string text = "Title: " + QuoteValue(ReadText(document.Get(), &IHTMLDocument2::get_title)) + "\n";
+  text += "Address: " + ReadText(document.Get(), &IHTMLDocument2::get_URL) + "\n";
+  std::string selected = SelectedText(document.Get());
+  if (!selected.empty()) text += "Selection: " + QuoteValue(selected) + "\n";
+  std::vector<ComPtr<IHTMLFormElement>> forms = FormsOf(document.Get());
+  for (size_t i = 0; i < forms.size(); ++i) {
+    IHTMLFormElement* form = forms[i].Get();
+    text += "Form " + std::to_string(i) + " " + QuoteValue(ReadText(form, &IHTMLFormElement::get_name)) + " " +
+            ReadText(form, &IHTMLFormElement::get_method) + " " + ReadText(form, &IHTMLFormElement::get_action) + "\n";
+    for (const ComPtr<IDispatch>& field : FieldsOf(form)) text += RenderField(field.Get());
+  }
+  return text;
+}
+
+std::string PageTitle(IWebBrowser2* browser) { return ReadText(DocumentOf(browser).Get(), &IHTMLDocument2::get_title); }

@@ -1,0 +1,236 @@
+// tkbrowser as scripts run it: the real program in its own process, on a small site
+// served over loopback.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/test_home.h"
+#include "tools/tksite/site_server.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFrontPage[] = R"(<html><head><title>Welcome</title></head><body>
+<h1>Front page</h1>
+<form name="login" action="check.html" method="post">
+  <input type="text" name="user" value="">
+  <input type="checkbox" name="remember">
+  <select name="colour"><option>Red</option><option>Green</option></select>
+  <input type="radio" name="size" value="small" checked><input type="radio" name="size" value="large">
+</form>
+<p>Read the <a href="next.html">next
+   page</a> or <a href="">nowhere</a>.</p>
+</body></html>)";
+
+constexpr char kNextPage[] = "<html><head><title>Next</title></head><body>Second page</body></html>";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TkbrowserTest : public ::testing::Test {
+ protected:
+  TkbrowserTest() {
+    fs::create_directory(site());
+    std::ofstream(site() / "index.html") << kFrontPage;
+    std::ofstream(site() / "next.html") << kNextPage;
+    server_ = std::make_unique<SiteServer>(site().string());
+  }
+
+  fs::path site() const { return fs::path(home_.path()) / "site"; }
+  std::string Url(const std::string& path) const { return server_->Url(path); }
+
+  // Runs the program with `args`, its output and errors caught in files, standard input
+  // read from `input`; the child inherits this test's TAVISKO_HOME.
+  Outcome Run(std::vector<std::string> args, const std::string& input = "/dev/null") {
+    fs::path out = fs::path(home_.path()) / "out.txt";
+    fs::path err = fs::path(home_.path()) / "err.txt";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(TKBROWSER_PROGRAM)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Outcome outcome;
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, TKBROWSER_PROGRAM, &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) return outcome;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    outcome.out = ReadAll(out);
+    outcome.err = ReadAll(err);
+    return outcome;
+  }
+
+  // Writes `script` as a file and runs it; gives the file's path in *path when asked.
+  Outcome RunScript(const std::string& script, std::string* path = nullptr) {
+    fs::path file = fs::path(home_.path()) / "test.script";
+    std::ofstream(file) << script;
+    if (path) *path = file.string();
+    return Run({"--script", file.string()});
+  }
+
+  bool Requested(const std::string& target) const {
+    for (const SiteRequest& request : server_->requests()) {
+      if (request.target == target) return true;
+    }
+    return false;
+  }
+
+  TestHome home_;
+  std::unique_ptr<SiteServer> server_;
+};
+
+TEST_F(TkbrowserTest, ScriptFillsAFormAndFollowsALink) {
+  Outcome run = RunScript(
+      "# The front page, its form, then the link to the next page.\n"
+      "open " +
+      Url("/index.html") +
+      "\n"
+      "wait-loaded\n"
+      "expect-title Welcome\n"
+      "\n"
+      "type login user 'Ada Lovelace'\n"
+      "expect-field login user \"Ada Lovelace\"\n"
+      "check 0 remember on\n"
+      "expect-field login remember on\n"
+      "select login colour Green\n"
+      "expect-field 0 colour Green\n"
+      "expect-field login size small\n"
+      "select login size large\n"
+      "expect-field login size large\n"
+      "expect-text 'user (text) = \"Ada Lovelace\"'\n"
+      "click-link 'next page'\n"
+      "wait-loaded\n"
+      "expect-url " +
+      Url("/next.html") +
+      "\n"
+      "expect-title Next\n"
+      "expect-text 'Second page'\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Requested("/next.html"));
+  // Each change printed the window with the page's fields as they were then.
+  EXPECT_NE(run.out.find("Form 0 \"login\" post " + Url("/check.html")), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("remember (checkbox) = \"on\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("colour (select-one) = \"Green\" of \"Red\" \"Green\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("size (radio \"small\") = \"off\"\n  size (radio \"large\") = \"on\""), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Address: " + Url("/next.html")), std::string::npos) << run.out;
+}
+
+// The third line fails; the script stops there (the fourth line would fetch next.html)
+// with status 1 and the file and line in front of the reason.
+TEST_F(TkbrowserTest, FirstFailureStopsTheScriptWithItsFileAndLine) {
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"expect-title Elsewhere", "expected the title \"Elsewhere\" but it is \"Welcome\""},
+      {"expect-field login user Bob", "expected field \"user\" of form \"login\" to be \"Bob\" but it is \"\""},
+      {"expect-url " + Url("/next.html"),
+       "expected the address \"" + Url("/next.html") + "\" but it is \"" + Url("/index.html") + "\""},
+      {"type login password secret", "form \"login\" has no field \"password\""},
+      {"type 3 user x", "the page has no form \"3\" (1 form(s))"},
+      {"check login user on", "the field \"user\" of form \"login\" is a text, not a check box"},
+      {"click-link Missing", "the page has no link \"Missing\""},
+      {"click-link nowhere", "the link \"nowhere\" has no address"},
+      {"type login user", "usage: type FORM FIELD TEXT"},
+      {"advance 5", "advance needs the manual clock: start with --manual-clock"},
+      {"frobnicate", "unknown command \"frobnicate\" (help lists the commands)"},
+      {"type login user 'unclosed", "the line has an unclosed quote or ends in a backslash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    server_->ClearRequests();
+    std::string path;
+    Outcome run = RunScript(
+        "open " + Url("/index.html") + "\nwait-loaded\n" + c.line + "\nnavigate " + Url("/next.html") + "\n", &path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), path + ":3: " + c.message);
+    EXPECT_FALSE(Requested("/next.html"));
+  }
+}
+
+TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
+  Outcome run = Run({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* command : {"open URL",
+                              "navigate URL",
+                              "windows",
+                              "window N",
+                              "close [N]",
+                              "wait-loaded",
+                              "type FORM FIELD TEXT",
+                              "check FORM FIELD on|off",
+                              "select FORM FIELD OPTION-TEXT",
+                              "select-text TEXT",
+                              "click-link TEXT",
+                              "click-button LABEL",
+                              "click-arrow LABEL",
+                              "menu BUTTON/ITEM",
+                              "answer TITLE BUTTON",
+                              "choose-folder PATH",
+                              "choose-file PATH",
+                              "show-bar CLSID",
+                              "hide-bar CLSID",
+                              "tree",
+                              "clipboard",
+                              "advance SECONDS",
+                              "render",
+                              "sleep MS",
+                              "expect-text TEXT",
+                              "expect-clipboard TEXT",
+                              "expect-title TEXT",
+                              "expect-url TEXT",
+                              "expect-field FORM FIELD VALUE",
+                              "expect-no-dialog",
+                              "--script FILE",
+                              "--manual-clock"}) {
+    EXPECT_NE(run.out.find(command), std::string::npos) << command;
+  }
+  Outcome bad = Run({"--no-such-option"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "tkbrowser: unknown option --no-such-option");
+}
+
+// Commands from a pipe after the URL given on the command line has loaded: every failure
+// is reported and the rest still run; the status tells that one failed.
+TEST_F(TkbrowserTest, PipedCommandsGoOnAfterAFailure) {
+  fs::path input = fs::path(home_.path()) / "commands.txt";
+  std::ofstream(input) << "select-text 'front   PAGE'\nselect-text 'not on the page'\nwindows\n";
+  Outcome run = Run({Url("/index.html")}, input.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "error: the page does not contain \"not on the page\"\n");
+  EXPECT_NE(run.out.find("Selection: \"Front page\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 * \"Welcome\" " + Url("/index.html") + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("tkbrowser> "), std::string::npos) << "no prompt without a terminal";
+}
+
+}  // namespace
