@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The demo: the database server at work through tkdb, in a fresh TAVISKO_HOME.
+# The demo: the database server at work through tkdb, then a browser window played by
+# tkbrowser, in a fresh TAVISKO_HOME.
 # Usage: demo.sh BIN_FOLDER HOME
 set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
 export TAVISKO_HOME=$2
 tkdb=$bin/tkdb
@@ -80,3 +82,18 @@ echo "The backup that the change left: $(ls "$folder/Backups")"
 if printf '%s\n' "$password" | "$tkdb" name "$db" 2>&1; then exit 1; fi
 echo "(the old password is refused)"
 printf '%s\n' "$new_password" | "$tkdb" tree "$db"
+
+say "The browser: tkbrowser plays a window on the test site, served on loopback by tksite"
+port_file=$TAVISKO_HOME/site.port
+"$bin/tksite" "$root/testdata/site" --port-file "$port_file" >/dev/null &
+site=$!
+trap 'kill "$site" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -s "$port_file" ] && break
+  sleep 0.1
+done
+echo "The script ($root/tools/demo/browser_demo.tkb):"
+sed 's/^/  /' "$root/tools/demo/browser_demo.tkb"
+echo "What tkbrowser showed:"
+"$bin/tkbrowser" --script "$root/tools/demo/browser_demo.tkb" "http://127.0.0.1:$(cat "$port_file")/index.html" |
+  sed 's/^/  /'

@@ -15,12 +15,17 @@ std::string SelectedText(IHTMLDocument2* document) {
   return text ? ReadText(text.Get(), &IHTMLTxtRange::get_text) : "";
 }
 
-// A radio shows its value beside its type, as radios of a group share their name.
+// A radio shows its value beside its type, as radios of a group share their name; a
+// password field never shows its value.
 std::string RenderField(IDispatch* field) {
   std::string type = FieldType(field);
   if (ComPtr<IHTMLInputElement> input = ComPtr<IDispatch>(field).As<IHTMLInputElement>(); input && type == "radio")
     type += " " + QuoteValue(ReadText(input.Get(), &IHTMLInputElement::get_value));
-  std::string line = "  " + FieldName(field) + " (" + type + ") = " + QuoteValue(FieldValue(field));
+  // A password field shows only how long its value is, as a page on a screen would.
+  const std::string value = FieldValue(field);
+  const std::string shown =
+      type == "password" ? "(" + std::to_string(value.size()) + " characters)" : QuoteValue(value);
+  std::string line = "  " + FieldName(field) + " (" + type + ") = " + shown;
   std::vector<std::string> options = OptionTexts(field);
   if (!options.empty()) {
     line += " of";

@@ -27,6 +27,7 @@ constexpr char kFrontPage[] = R"(<html><head><title>Welcome</title></head><body>
 <h1>Front page</h1>
 <form name="login" action="check.html" method="post">
   <input type="text" name="user" value="">
+  <input type="password" name="secret" value="">
   <input type="checkbox" name="remember">
   <select name="colour"><option>Red</option><option>Green</option></select>
   <input type="radio" name="size" value="small" checked><input type="radio" name="size" value="large">
@@ -118,6 +119,8 @@ TEST_F(TkbrowserTest, ScriptFillsAFormAndFollowsALink) {
       "\n"
       "type login user 'Ada Lovelace'\n"
       "expect-field login user \"Ada Lovelace\"\n"
+      "type login secret 'open sesame'\n"
+      "expect-field login secret 'open sesame'\n"
       "check 0 remember on\n"
       "expect-field login remember on\n"
       "select login colour Green\n"
@@ -139,6 +142,9 @@ TEST_F(TkbrowserTest, ScriptFillsAFormAndFollowsALink) {
   // Each change printed the window with the page's fields as they were then.
   EXPECT_NE(run.out.find("Form 0 \"login\" post " + Url("/check.html")), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("remember (checkbox) = \"on\""), std::string::npos) << run.out;
+  // A password field is shown by its length only.
+  EXPECT_NE(run.out.find("secret (password) = (11 characters)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("open sesame"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("colour (select-one) = \"Green\" of \"Red\" \"Green\""), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("size (radio \"small\") = \"off\"\n  size (radio \"large\") = \"on\""), std::string::npos)
       << run.out;
