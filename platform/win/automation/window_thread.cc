@@ -45,7 +45,14 @@ LRESULT CALLBACK RunWorkProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   {
     std::lock_guard lock(tables.mutex);
     auto it = tables.subclassed.find(window);
-    previous = it == tables.subclassed.end() ? DefWindowProcA : it->second.previous;
+    if (it != tables.subclassed.end()) {
+      previous = it->second.previous;
+    } else {
+      // Unsubclassed on another thread after this call was already on its way here: the
+      // window's own procedure, now back in place, gets the message.
+      auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+      previous = current != nullptr && current != &RunWorkProc ? current : DefWindowProcA;
+    }
     if (message == kRunWork) {
       auto work = tables.pending.find(wParam);
       if (work == tables.pending.end()) return 0;  // the caller gave up before it started
