@@ -1,0 +1,270 @@
+// Sessions with the real TKDBSvr, registered in the test's own home and started on
+// demand by the first activation.
+#include "extension/dbclient/database_session.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "dbserver/server/db_proxies.h"
+#include "extension/dbclient/login_state.h"
+#include "extension/dbclient/remembered_login.h"
+#include "extension/dbclient/session_test_support.h"
+#include "extension/settings/settings_table.h"
+#include "platform/com/class_factory.h"
+#include "platform/rpc/local_server.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr const char16_t* kPassword = u"secret";
+
+// Runs TKDBSvr with `argument` to its end; its exit status, or -1.
+int RunServerToEnd(const char* argument) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(TKDBSVR_PATH, TKDBSVR_PATH, argument, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The servers this process started (the activator starts them as its children).
+std::vector<pid_t> ServerChildren() {
+  const std::filesystem::path server = std::filesystem::canonical(TKDBSVR_PATH);
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid ...": the command may hold spaces, so read after ')'.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    std::error_code error;
+    if (parent == getpid() && std::filesystem::read_symlink(entry.path() / "exe", error) == server) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+void KillServers() {
+  for (const pid_t pid : ServerChildren()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+class RecordingListener : public SessionListener {
+ public:
+  explicit RecordingListener(Log* log) : log_(log) {}
+  void OnDatabaseChanged() override { log_->push_back("changed"); }
+  void OnDatabaseLogoutNow() override { log_->push_back("logout now"); }
+
+ private:
+  Log* log_;
+};
+
+// A registered server and one database, "db.tkdb" with the password "secret", saved
+// and closed again.
+class DatabaseSessionTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    ASSERT_EQ(RunServerToEnd("/RegServer"), 0);
+    db_path_ = home_.path() + "/db.tkdb";
+    InstallLocalServerActivator();
+    RegisterDatabaseProxies();
+    ComPtr<IDBObjMgr> manager;
+    ASSERT_EQ(CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(),
+                               manager.ReceiveVoid()),
+              S_OK);
+    uint32_t error_info = 0, cookie = 0;
+    ComPtr<IDBConnection> db;
+    ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(db_path_).Get(), BStr(kPassword).Get(), &error_info, &cookie,
+                                      db.Receive()),
+              S_OK);
+    db.Reset();
+    ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
+  }
+  void TearDown() override {
+    SetLocalServerActivator(nullptr);
+    // A server left serving would outlive the home.
+    KillServers();
+  }
+
+  std::string db_path_;
+  LoginState login_state_;
+};
+
+TEST_F(DatabaseSessionTest, ConnectsWithTheRememberedLoginOnly) {
+  const struct {
+    const char* what;
+    std::string path;
+    std::string password;
+    bool connects;
+  } cases[] = {
+      {"the remembered login", db_path_, "secret", true},
+      {"a wrong password", db_path_, "wrong", false},
+      {"a missing database", home_.path() + "/missing.tkdb", "secret", false},
+      {"no remembered password", db_path_, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveRememberedLogin(c.path, c.password);
+    RawDelete(kDBLastLoginTime);
+    DatabaseSession session(login_state_);
+    EXPECT_EQ(session.Connect(false), c.connects);
+    EXPECT_EQ(session.connection() != nullptr, c.connects);
+    EXPECT_EQ(RawNumber(kDBLastLoginTime).has_value(), c.connects) << "a connection stamps the login time";
+    if (!c.connects) continue;
+    IDBConnection* first = session.connection();
+    EXPECT_TRUE(session.Connect(false)) << "connecting twice";
+    EXPECT_EQ(session.connection(), first);
+    EXPECT_EQ(std::u16string(session.GetMasterKey().View()), u"secret");
+    // The master key opens the data.
+    ASSERT_EQ(first->CreateKey(session.GetMasterKey().Get(), BStr(u"Userdata/Bank").Get(), BStr(u"1234").Get()),
+              S_OK);
+    session.Disconnect();
+    EXPECT_EQ(session.connection(), nullptr);
+    EXPECT_TRUE(session.Connect(false)) << "again after a disconnect";
+    BStr value;
+    ASSERT_EQ(session.connection()->LookupKey(session.GetMasterKey().Get(), BStr(u"Userdata/Bank").Get(),
+                                              value.Receive()),
+              S_OK);
+    EXPECT_EQ(std::u16string(value.View()), u"1234");
+  }
+}
+
+// Two sessions of one process share the open database; the events of one's writes
+// reach the other's listener, and a password change logs the whole process out.
+TEST_F(DatabaseSessionTest, EventsReachTheSubscribedSessionsListener) {
+  SaveRememberedLogin(db_path_, "secret");
+  Log log;
+  RecordingListener listener(&log);
+  DatabaseSession panel(login_state_), forms(login_state_);
+  panel.SetListener(&listener);
+  // The panel's component disconnects its session when the process logs out, as a
+  // side panel does, from inside the server's event.
+  RecordingObserver panel_observer(&log, "panel");
+  panel_observer.then = [&] {
+    if (!login_state_.IsLoggedIn()) panel.Disconnect();
+  };
+  login_state_.Register(&panel_observer);
+  ASSERT_TRUE(panel.Connect(true));
+  ASSERT_TRUE(forms.Connect(false));
+  login_state_.SetLoggedIn(true);
+
+  ASSERT_EQ(forms.connection()->CreateKey(forms.GetMasterKey().Get(), BStr(u"Userdata/Note").Get(),
+                                          BStr(u"x").Get()),
+            S_OK);
+  EXPECT_EQ(log, Log{"changed"}) << "before the write returned";
+
+  log.clear();
+  ASSERT_EQ(forms.connection()->ChangePassword(BStr(u"secret").Get(), BStr(u"changed").Get()), S_OK);
+  EXPECT_EQ(log, (Log{"panel logout", "logout now"}));
+  EXPECT_FALSE(login_state_.IsLoggedIn());
+  EXPECT_EQ(ReadRememberedPassword(), "") << "the old key is forgotten";
+  EXPECT_EQ(ReadRememberedPath(), db_path_);
+  EXPECT_EQ(panel.connection(), nullptr);
+
+  log.clear();
+  ASSERT_EQ(forms.connection()->SetOwner(BStr(u"Ann").Get()), S_OK);
+  EXPECT_TRUE(log.empty()) << "the disconnected session hears nothing";
+  login_state_.Unregister(&panel_observer);
+}
+
+// A server that dies under connected sessions: the next use finds the connection
+// gone without waiting, leaves the session disconnected and logs the process out,
+// keeping the remembered login; the next connect starts a new server.
+TEST_F(DatabaseSessionTest, AKilledServerLeavesTheSessionDisconnectedAndTheProcessLoggedOut) {
+  SaveRememberedLogin(db_path_, "secret");
+  Log log;
+  RecordingObserver observer(&log);
+  login_state_.Register(&observer);
+  DatabaseSession session(login_state_), other(login_state_);
+  ASSERT_TRUE(session.Connect(true));
+  ASSERT_TRUE(other.Connect(false));
+  login_state_.SetLoggedIn(true);
+  ASSERT_EQ(ServerChildren().size(), 1u);
+
+  KillServers();
+  EXPECT_FALSE(session.Connect(true));
+  EXPECT_EQ(session.connection(), nullptr);
+  EXPECT_FALSE(login_state_.IsLoggedIn());
+  EXPECT_EQ(log, Log{"logout"});
+  EXPECT_EQ(ReadRememberedPassword(), "secret");
+  EXPECT_FALSE(other.IsConnected()) << "the other session's connection is dead too";
+
+  ASSERT_TRUE(session.Connect(true)) << "through a new server";
+  EXPECT_EQ(session.connection()->CreateKey(session.GetMasterKey().Get(), BStr(u"Userdata/After").Get(),
+                                            BStr(u"1").Get()),
+            S_OK);
+  login_state_.Unregister(&observer);
+}
+
+TEST_F(DatabaseSessionTest, EnsureConnectedOpensByItselfOnlyWhenAllowed) {
+  const struct {
+    const char* what;
+    bool auto_login;
+    bool remembered;
+    bool may_prompt;
+    bool declined_before;
+    bool user_logs_in;
+    bool connected;
+    bool prompted;
+    bool declined_after;
+  } cases[] = {
+      {"auto-login off", false, true, true, false, true, false, false, false},
+      {"the remembered login", true, true, false, false, false, true, false, false},
+      {"nothing remembered, no prompt", true, false, false, false, true, false, false, false},
+      {"the user logs in", true, false, true, false, true, true, true, false},
+      {"the user declines", true, false, true, false, false, false, true, true},
+      {"declined before", true, false, true, true, true, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawSetNumber(kDBEnableAutoLogin, c.auto_login ? 1 : 0);
+    SaveRememberedLogin(db_path_, c.remembered ? "secret" : "");
+    login_state_.SetLoggedIn(false);
+    Log log;
+    RecordingObserver observer(&log);
+    login_state_.Register(&observer);
+    bool prompted = false;
+    // What a login dialog does when the user confirms the right password.
+    auto log_in = [&] {
+      prompted = true;
+      if (!c.user_logs_in) return false;
+      SaveRememberedLogin(db_path_, "secret");
+      login_state_.SetLoggedIn(true);
+      login_state_.Broadcast();
+      return true;
+    };
+    DatabaseSession session(login_state_);
+    bool declined = c.declined_before;
+    EXPECT_EQ(EnsureConnected(session, c.may_prompt, declined, log_in), c.connected);
+    EXPECT_EQ(session.connection() != nullptr, c.connected);
+    EXPECT_EQ(prompted, c.prompted);
+    EXPECT_EQ(declined, c.declined_after);
+    EXPECT_EQ(login_state_.IsLoggedIn(), c.connected);
+    EXPECT_EQ(log, c.connected ? Log{"login"} : Log{});
+    EXPECT_TRUE(EnsureConnected(session, false, declined, log_in) == c.connected) << "a held connection is kept";
+    login_state_.Unregister(&observer);
+  }
+}
+
+}  // namespace
