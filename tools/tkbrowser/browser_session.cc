@@ -7,7 +7,9 @@
 
 BrowserSession::BrowserSession(ManualClock* clock) : clock_(clock) {
   handlers_.SetFailureReporter([this](const std::string& title, const std::string& rendering) {
-    ReportDialogFailure("expected an answer for the window \"" + title + "\" but none was queued (use answer, " +
+    // A menu has no title; its rendering is its items.
+    std::string window = title.empty() ? "the menu or untitled window below" : "the window \"" + title + "\"";
+    ReportDialogFailure("expected an answer for " + window + " but none was queued (use answer, menu, " +
                         "choose-folder or choose-file before the command that opens it):\n" + rendering);
   });
 }
@@ -21,7 +23,16 @@ std::string BrowserSession::Execute(const std::vector<std::string>& words) {
   if (args.size() < command->min_args || args.size() > command->max_args)
     throw CommandError("usage: " + std::string(command->usage));
   ThrowDialogFailures();  // from before this command, e.g. a dialog a timer opened
-  std::string reply = command->run(*this, args);
+  std::string reply;
+  try {
+    reply = command->run(*this, args);
+  } catch (const CommandError& error) {
+    // The windows that went wrong meanwhile are part of this failure (often its cause),
+    // not the next command's.
+    std::string message = error.what();
+    for (const std::string& failure : TakeDialogFailures()) message += "\n" + failure;
+    throw CommandError(message);
+  }
   ThrowDialogFailures();
   if (command->shows_window) reply += Render();
   return reply;
@@ -45,11 +56,14 @@ void BrowserSession::ReportDialogFailure(const std::string& message) {
   failures_.push_back(message);
 }
 
-void BrowserSession::ThrowDialogFailures() {
+std::vector<std::string> BrowserSession::TakeDialogFailures() {
+  std::lock_guard<std::mutex> lock(failures_mutex_);
   std::vector<std::string> failures;
-  {
-    std::lock_guard<std::mutex> lock(failures_mutex_);
-    failures.swap(failures_);
-  }
+  failures.swap(failures_);
+  return failures;
+}
+
+void BrowserSession::ThrowDialogFailures() {
+  std::vector<std::string> failures = TakeDialogFailures();
   if (!failures.empty()) throw CommandError(failures.front());
 }

@@ -39,6 +39,8 @@ class BrowserSession {
   void ReportDialogFailure(const std::string& message);
 
  private:
+  // The failures reported since the last call, oldest first.
+  std::vector<std::string> TakeDialogFailures();
   // Throws the first failure reported since the last call.
   void ThrowDialogFailures();
 

@@ -98,10 +98,11 @@ std::string Menu(BrowserSession& session, const Args& args) {
   std::string description = "menu " + args[0] + " #" + std::to_string(++serial);
   session.handlers().When(
       description, [withdrawn](HWND modal) { return !*withdrawn && IsMenu(modal); },
-      [&session, items, name = args[0]](const Automation& automation, HWND modal) {
+      [&session, items, label = path[0], item_path = args[0].substr(path[0].size() + 1)](
+          const Automation& automation, HWND modal) {
         if (automation.PickMenuItem(modal, items)) return;
-        session.ReportDialogFailure("expected the menu to have " + QuoteValue(name) + " but it has not:\n" +
-                                    RenderWindow(modal));
+        session.ReportDialogFailure("expected the menu of " + QuoteValue(label) + " to have " + QuoteValue(item_path) +
+                                    " but it has not:\n" + RenderWindow(modal));
         automation.DismissMenu(modal);
       });
   bool arrow = (button.style & BTNS_DROPDOWN) && !(button.style & BTNS_WHOLEDROPDOWN);

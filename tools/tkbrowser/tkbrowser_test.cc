@@ -1,5 +1,5 @@
 // tkbrowser as scripts run it: the real program in its own process, on a small site
-// served over loopback.
+// served over loopback, with the browser host's test extension for the bands.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -12,9 +12,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/test_home.h"
+#include "platform/web/host/test_extension/test_extension.h"
 #include "tools/tksite/site_server.h"
 
 extern char** environ;
@@ -237,6 +239,115 @@ TEST_F(TkbrowserTest, PipedCommandsGoOnAfterAFailure) {
   EXPECT_NE(run.out.find("Selection: \"Front page\""), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("1 * \"Welcome\" " + Url("/index.html") + "\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("tkbrowser> "), std::string::npos) << "no prompt without a terminal";
+}
+
+// The browser host's test extension, registered in this test's home: its toolbar band's
+// Hello button asks in a message box, its Pick button's arrow opens a menu, and its
+// explorer bar shows a tree. The band logs what the user answered.
+class TkbrowserBandTest : public TkbrowserTest {
+ protected:
+  void SetUp() override {
+    std::string command = std::string("'") + TKREGSVR_PROGRAM + "' '" + TEST_EXTENSION + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::string OpenFrontPage() const { return "open " + Url("/index.html") + "\nwait-loaded\n"; }
+
+  // What the toolbar band logged of its buttons ("hello 1", "pick 2"), in order.
+  std::vector<std::string> ToolbarActions() const {
+    std::vector<std::string> actions;
+    std::ifstream in(TestExtensionLogPath());
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string thread, object, call, detail;
+      fields >> thread >> object >> call >> detail;
+      if (object == "toolbar" && (call == "hello" || call == "pick")) actions.push_back(call + " " + detail);
+    }
+    return actions;
+  }
+  void ClearLog() const { fs::remove(TestExtensionLogPath()); }
+};
+
+TEST_F(TkbrowserBandTest, QueuedAnswerPressesTheMessageBoxButtonOfABandsButton) {
+  for (auto [button, answer] : {std::pair{"OK", "1"}, std::pair{"Cancel", "2"}}) {
+    SCOPED_TRACE(button);
+    ClearLog();
+    Outcome run = RunScript(OpenFrontPage() + "answer 'Test Band' " + button +
+                            "\nclick-button Hello\nexpect-no-dialog\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("queued: answer \"Test Band\" with \"" + std::string(button) + "\""), std::string::npos)
+        << run.out;
+    EXPECT_EQ(ToolbarActions(), std::vector<std::string>{"hello " + std::string(answer)});
+  }
+}
+
+TEST_F(TkbrowserBandTest, MenuPicksItemsFromTheArrowOfADropDownButton) {
+  Outcome run = RunScript(OpenFrontPage() + "menu Pick/Second\nmenu Pick/First\nexpect-no-dialog\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ToolbarActions(), (std::vector<std::string>{"pick " + std::to_string(kTestPickSecondId),
+                                                        "pick " + std::to_string(kTestPickFirstId)}));
+}
+
+// The tree is shown with the bar and goes with it: line 6 fails.
+TEST_F(TkbrowserBandTest, TreeShowsTheExplorerBarsItemsWhileTheBarIsShown) {
+  const std::string bar = GuidToString(kTestExplorerBarClsid);
+  std::string path;
+  Outcome run = RunScript(OpenFrontPage() + "show-bar " + bar + "\ntree\nhide-bar " + bar + "\ntree\n", &path);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, path + ":6: no explorer bar with a tree is shown\n");
+  EXPECT_NE(run.out.find("- Userdata [image=0]\n    My Bank [image=0]\n    My Adresses [image=0]\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Explorer bar:\n    TkTestBandWindow \"" + std::string(kTestExplorerBarTitle) + "\""),
+            std::string::npos)
+      << run.out;
+}
+
+// Each script fails at its third or fourth line: a window nobody answers is ended without a
+// choice (the band logs the cancel or the empty pick) and fails the script with its text.
+TEST_F(TkbrowserBandTest, UnansweredOrMisansweredWindowsAndMissingControlsFailTheScript) {
+  const std::string helper = GuidToString(kTestHelperClsid);
+  struct Case {
+    std::string lines;
+    int line;
+    std::string message;
+    std::string shown;  // also in the error output, when not empty
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"click-button Hello\n", 3,
+       "expected an answer for the window \"Test Band\" but none was queued (use answer, menu, choose-folder or "
+       "choose-file before the command that opens it):",
+       "\"Hello from the test band\"\n  [Button \"OK\" id=1]\n  [Button \"Cancel\" id=2]", {"hello 2"}},
+      {"answer 'Test Band' Maybe\nclick-button Hello\n", 4,
+       "expected the window \"Test Band\" to have a button \"Maybe\" but it has not:", "Hello from the test band",
+       {"hello 2"}},
+      {"menu Pick/Third\n", 3, "expected the menu of \"Pick\" to have \"Third\" but it has not:", "First\nSecond\n",
+       {"pick 0"}},
+      {"click-arrow Pick\n", 3,
+       "expected an answer for the menu or untitled window below but none was queued (use answer, menu, "
+       "choose-folder or choose-file before the command that opens it):",
+       "First\nSecond\n", {"pick 0"}},
+      // The message box that opened instead of a menu is part of the failure.
+      {"menu Hello/First\n", 3, "expected a menu to open from the button \"Hello\" but none did",
+       "\nexpected an answer for the window \"Test Band\" but none was queued", {"hello 2"}},
+      {"click-arrow Hello\n", 3, "the button \"Hello\" has no drop-down arrow that takes a click", "", {}},
+      {"click-button Goodbye\n", 3, "no shown toolbar has a button \"Goodbye\"", "", {}},
+      {"show-bar " + helper + "\n", 3, "showing the bar " + helper + " failed (0x80070057)", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ClearLog();
+    std::string path;
+    Outcome run = RunScript(OpenFrontPage() + c.lines + "render\n", &path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), path + ":" + std::to_string(c.line) + ": " + c.message);
+    EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
+    EXPECT_EQ(ToolbarActions(), c.actions);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,10 @@
 #include "platform/registry/registry.h"
 #include "platform/web/host/extension_contracts.h"
 #include "platform/web/host/extension_registry.h"
+#include "platform/win/dialogs/message_box.h"
+#include "platform/win/menus/menu.h"
+#include "platform/win/toolbar/toolbar.h"
+#include "platform/win/treeview/tree_view.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -74,9 +78,53 @@ class TestHelper final : public ComObject<IObjectWithSite> {
 
 constexpr char kBandWindowClass[] = "TkTestBandWindow";
 
-// The band's window logs the reflected notifications that reach it.
+// The toolbar band's buttons: a click on Hello asks a question, Pick's arrow opens a
+// menu; each logs what the user answered.
+void ClickHello(HWND band_window) {
+  int answer = MessageBoxA(band_window, kTestHelloText, kTestHelloTitle, MB_OKCANCEL);
+  Log("toolbar", "hello", std::to_string(answer));
+}
+
+void DropDownPick(HWND band_window, const NMTOOLBARA& notify) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, kTestPickFirstId, "First");
+  AppendMenuA(menu, MF_STRING, kTestPickSecondId, "Second");
+  POINT below{notify.rcButton.left, notify.rcButton.bottom};
+  ClientToScreen(notify.hdr.hwndFrom, &below);
+  UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, below.x, below.y, 0, band_window, nullptr));
+  DestroyMenu(menu);
+  Log("toolbar", "pick", std::to_string(chosen));
+}
+
+// The band's window holds one control (the toolbar or the tree), sized to fill it. As
+// the control's parent it receives the control's notifications; the ones reflected to
+// the window itself (by the explorer-bar area, whose child it becomes) are logged.
 LRESULT BandWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == OCM_COMMAND) Log("bar", "ReflectedCommand", std::to_string(LOWORD(wParam)));
+  switch (msg) {
+    case OCM_COMMAND:
+      Log("bar", "ReflectedCommand", std::to_string(LOWORD(wParam)));
+      break;
+    case WM_SIZE:
+      if (HWND control = GetWindow(hwnd, GW_CHILD)) MoveWindow(control, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_COMMAND:
+      if (lParam != 0 && LOWORD(wParam) == kTestHelloId) {
+        ClickHello(hwnd);
+        return 0;
+      }
+      break;
+    case WM_NOTIFY: {
+      const auto* notify = reinterpret_cast<const NMTOOLBARA*>(lParam);
+      if (notify->hdr.code == TBN_DROPDOWN && notify->iItem == kTestPickId) {
+        DropDownPick(hwnd, *notify);
+        return TBDDRET_DEFAULT;
+      }
+      break;
+    }
+    default:
+      break;
+  }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
@@ -91,12 +139,54 @@ void RegisterBandWindowClass() {
   });
 }
 
-// A band: its window is made in SetSite as a child of the site's window. The explorer
-// bar also answers IInputObject and takes the focus when activated.
+BOOL AddToolbarControl(HWND band_window) {
+  RegisterToolbarClass();
+  HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "",
+                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NODIVIDER |
+                                     CCS_NOPARENTALIGN | CCS_NORESIZE,
+                                 0, 0, 100, 24, band_window, nullptr, nullptr, nullptr);
+  if (!toolbar) return FALSE;
+  SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageA(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  TBBUTTON buttons[] = {
+      {I_IMAGENONE, kTestHelloId, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0,
+       reinterpret_cast<INT_PTR>("Hello")},
+      {I_IMAGENONE, kTestPickId, TBSTATE_ENABLED, BTNS_DROPDOWN | BTNS_AUTOSIZE, {}, 0,
+       reinterpret_cast<INT_PTR>("Pick")},
+  };
+  return static_cast<BOOL>(
+      SendMessageA(toolbar, TB_ADDBUTTONSA, std::size(buttons), reinterpret_cast<LPARAM>(buttons)));
+}
+
+HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const char* label) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = const_cast<char*>(label);
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+BOOL AddTreeControl(HWND bar_window) {
+  HWND tree = CreateWindowExA(0, WC_TREEVIEWA, "",
+                              WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 100,
+                              24, bar_window, nullptr, nullptr, nullptr);
+  if (!tree) return FALSE;
+  HTREEITEM userdata = InsertTreeItem(tree, TVI_ROOT, "Userdata");
+  for (const char* child : {"My Bank", "My Adresses"}) InsertTreeItem(tree, userdata, child);
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(userdata));
+  return TRUE;
+}
+
+// A band: its window and the control in it are made in SetSite, the window as a child
+// of the site's window. The explorer bar also answers IInputObject and takes the focus
+// when activated.
 class TestBand : public ComObject<IDeskBand, IObjectWithSite, IPersistStream, IInputObject> {
  public:
-  TestBand(const char* name, const char* title, CLSID clsid, bool takes_focus)
-      : name_(name), title_(title), clsid_(clsid), takes_focus_(takes_focus) {
+  using AddControl = BOOL (*)(HWND band_window);
+
+  TestBand(const char* name, const char* title, CLSID clsid, bool takes_focus, AddControl add_control)
+      : name_(name), title_(title), clsid_(clsid), takes_focus_(takes_focus), add_control_(add_control) {
     g_locks.Lock();
   }
   ~TestBand() override {
@@ -165,6 +255,11 @@ class TestBand : public ComObject<IDeskBand, IObjectWithSite, IPersistStream, II
       window_ = CreateWindowExA(0, kBandWindowClass, title_, WS_CHILD, 0, 0, 100, 24, parent, nullptr, nullptr,
                                 nullptr);
       if (!window_) return E_FAIL;
+      if (!add_control_(window_)) {
+        DestroyWindow(window_);
+        window_ = nullptr;
+        return E_FAIL;
+      }
     }
     return pUnkSite->QueryInterface(IID_IInputObjectSite, input_site_.ReceiveVoid()) == S_OK ? S_OK : E_FAIL;
   }
@@ -215,6 +310,7 @@ class TestBand : public ComObject<IDeskBand, IObjectWithSite, IPersistStream, II
   const char* title_;
   CLSID clsid_;
   bool takes_focus_;
+  AddControl add_control_;
   HWND window_ = nullptr;
   std::string browser_name_ = "none";
   ComPtr<IInputObjectSite> input_site_;
@@ -222,12 +318,12 @@ class TestBand : public ComObject<IDeskBand, IObjectWithSite, IPersistStream, II
 
 class TestToolbar final : public TestBand {
  public:
-  TestToolbar() : TestBand("toolbar", kTestToolbarTitle, kTestToolbarClsid, false) {}
+  TestToolbar() : TestBand("toolbar", kTestToolbarTitle, kTestToolbarClsid, false, AddToolbarControl) {}
 };
 
 class TestExplorerBar final : public TestBand {
  public:
-  TestExplorerBar() : TestBand("bar", kTestExplorerBarTitle, kTestExplorerBarClsid, true) {}
+  TestExplorerBar() : TestBand("bar", kTestExplorerBarTitle, kTestExplorerBarClsid, true, AddTreeControl) {}
 };
 
 class TestCommand final : public ComObject<IOleCommandTarget, IObjectWithSite> {

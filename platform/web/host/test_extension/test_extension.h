@@ -6,6 +6,13 @@
 //   <thread id> <object> <call> [<detail>]
 // with <object> one of helper, toolbar, bar, command; <detail> names the browser (by
 // its LocationName) where the call carries a site.
+//
+// The toolbar band's window holds a toolbar with two buttons: "Hello", whose click asks
+// kTestHelloText in a message box titled kTestHelloTitle (OK and Cancel) and logs
+// "toolbar hello <answer>", and the drop-down "Pick", whose arrow opens a menu of
+// "First" and "Second" and logs "toolbar pick <chosen id>" (0 when dismissed). The
+// explorer bar's window holds a tree: "Userdata" with the children "My Bank" and
+// "My Adresses".
 #pragma once
 
 #include <cstdlib>
@@ -30,6 +37,14 @@ constexpr int32_t kTestDispidLocationName = 210;
 inline constexpr char kTestToolbarTitle[] = "Test Toolbar";
 inline constexpr char kTestExplorerBarTitle[] = "Test Bar";
 inline constexpr char kTestMenuText[] = "Test Command...";
+
+// The toolbar band's buttons (command ids) and the items of Pick's menu.
+constexpr int kTestHelloId = 101;
+constexpr int kTestPickId = 102;
+constexpr int kTestPickFirstId = 1;
+constexpr int kTestPickSecondId = 2;
+inline constexpr char kTestHelloTitle[] = "Test Band";
+inline constexpr char kTestHelloText[] = "Hello from the test band";
 
 inline std::string TestExtensionLogPath() {
   const char* home = std::getenv("TAVISKO_HOME");
