@@ -5,7 +5,7 @@
 #include "platform/base/file.h"
 #include "platform/base/path.h"
 #include "platform/win/dialogs/message_box.h"
-#include "platform/win/shell/special_folders.h"
+#include "platform/win/shell/shell_folders.h"
 #include "platform/win/window.h"
 
 std::optional<std::string> WriteFirstRunDefaults() {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/win/shell/special_folders.h"  // MAX_PATH
+#include "platform/win/shell/shell_folders.h"  // MAX_PATH
 #include "platform/win/win_types.h"
 
 struct SHITEMID {

@@ -1,4 +1,4 @@
-#include "platform/win/shell/special_folders.h"
+#include "platform/win/shell/shell_folders.h"
 
 #include <filesystem>
 #include <string>
