@@ -21,6 +21,7 @@
 #include "dbserver/engine/db_errors.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
+#include "dbserver/server/server_processes.h"
 #include "dbserver/server/server_test_support.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/connection_point.h"
@@ -42,41 +43,8 @@ bool Eventually(Condition condition) {
   return true;
 }
 
-// Runs TKDBSvr with `argument` to its end; its exit status, or -1.
-int RunToEnd(const char* argument) {
-  pid_t child = fork();
-  if (child == 0) {
-    execl(TKDBSVR_PATH, TKDBSVR_PATH, argument, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The TKDBSvr processes this process started and has not reaped: its children (the
-// activator starts them as such) running the server's executable.
-std::vector<pid_t> ServerChildren() {
-  const std::filesystem::path server = std::filesystem::canonical(TKDBSVR_PATH);
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // "pid (comm) state ppid ...": the command may hold spaces, so read after ')'.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent != getpid()) continue;
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path() / "exe", error) == server) found.push_back(std::stoi(name));
-  }
-  return found;
-}
+int RunToEnd(const char* argument) { return RunServerToEnd(TKDBSVR_PATH, argument); }
+std::vector<pid_t> ServerChildren() { return ::ServerChildren(TKDBSVR_PATH); }
 
 // A server_remote_client process talking over pipes.
 class ClientProcess {
@@ -169,10 +137,7 @@ class ServerRemoteTest : public ServerTest {
     manager_.Reset();
     SetLocalServerActivator(nullptr);
     // A server left serving would outlive the home; the idle exit has its own test.
-    for (pid_t pid : ServerChildren()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    KillServerChildren(TKDBSVR_PATH);
     ServerTest::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/server/db_proxies.h"
+#include "dbserver/server/server_processes.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/session_test_support.h"
@@ -26,48 +27,8 @@ using Log = std::vector<std::string>;
 
 constexpr const char16_t* kPassword = u"secret";
 
-// Runs TKDBSvr with `argument` to its end; its exit status, or -1.
-int RunServerToEnd(const char* argument) {
-  const pid_t child = fork();
-  if (child == 0) {
-    execl(TKDBSVR_PATH, TKDBSVR_PATH, argument, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The servers this process started (the activator starts them as its children).
-std::vector<pid_t> ServerChildren() {
-  const std::filesystem::path server = std::filesystem::canonical(TKDBSVR_PATH);
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // "pid (comm) state ppid ...": the command may hold spaces, so read after ')'.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    std::error_code error;
-    if (parent == getpid() && std::filesystem::read_symlink(entry.path() / "exe", error) == server) {
-      found.push_back(std::stoi(name));
-    }
-  }
-  return found;
-}
-
-void KillServers() {
-  for (const pid_t pid : ServerChildren()) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-}
+std::vector<pid_t> ServerChildren() { return ::ServerChildren(TKDBSVR_PATH); }
+void KillServers() { KillServerChildren(TKDBSVR_PATH); }
 
 class RecordingListener : public SessionListener {
  public:
@@ -85,7 +46,7 @@ class DatabaseSessionTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    ASSERT_EQ(RunServerToEnd("/RegServer"), 0);
+    ASSERT_EQ(RunServerToEnd(TKDBSVR_PATH, "/RegServer"), 0);
     db_path_ = home_.path() + "/db.tkdb";
     InstallLocalServerActivator();
     RegisterDatabaseProxies();

@@ -1,0 +1,51 @@
+#include "dbserver/server/server_processes.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int RunServerToEnd(const char* server_path, const char* argument) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(server_path, server_path, argument, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<pid_t> ServerChildren(const char* server_path) {
+  const std::filesystem::path server = std::filesystem::canonical(server_path);
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid ...": the command may hold spaces, so read after ')'.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    std::error_code error;
+    if (parent == getpid() && std::filesystem::read_symlink(entry.path() / "exe", error) == server) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+void KillServerChildren(const char* server_path) {
+  for (const pid_t pid : ServerChildren(server_path)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
