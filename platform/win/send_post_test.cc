@@ -54,8 +54,10 @@ TEST(SendPost, SentMessagesAreHandledBeforePostedOnesInsideGetMessage) {
   ASSERT_TRUE(PostMessageA(hwnd, kPosted2, 2, 0));
   SetEvent(posted);
   EXPECT_EQ(SendMessageA(hwnd, kSent, 3, 0), 0);
+  // The thread is named before the close: once the window is gone it names none.
+  const DWORD ui_thread = GetWindowThreadProcessId(hwnd, nullptr);
   PostMessageA(hwnd, WM_CLOSE, 0, 0);  // DefWindowProc destroys, the loop goes on
-  PostThreadMessageA(GetWindowThreadProcessId(hwnd, nullptr), WM_QUIT, 0, 0);
+  PostThreadMessageA(ui_thread, WM_QUIT, 0, 0);
   ASSERT_TRUE(JoinThread(ui));
   // The send arrived last but was handled first.
   std::vector<Recorded> expected = {{hwnd, kSent, 3, 0, Delivery::kSentOther},
