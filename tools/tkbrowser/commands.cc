@@ -33,7 +33,10 @@ const CommandSpec kCommands[] = {
      control_commands::ClickArrow},
     {"menu", "menu BUTTON/ITEM[/ITEM...]", "open the menu of a toolbar button and pick an item (\"Save/Page as text\")",
      1, 1, true, control_commands::Menu},
-    {"answer", "answer TITLE BUTTON", "queue: when a dialog or message box titled TITLE opens, press BUTTON", 2, 2,
+    {"answer", "answer TITLE BUTTON [LABEL=TEXT...]",
+     "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL, then press "
+     "BUTTON",
+     2, 8,
      false, control_commands::Answer},
     {"choose-folder", "choose-folder PATH", "queue: choose PATH in the next folder chooser", 1, 1, false,
      control_commands::ChooseFolder},

@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
+#include "platform/win/dialogs/edit.h"
 #include "platform/win/dialogs/file_dialog.h"
 #include "platform/win/dialogs/folder_chooser.h"
 #include "platform/win/menus/menu.h"
@@ -114,9 +117,35 @@ std::string Menu(BrowserSession& session, const Args& args) {
   throw CommandError("expected a menu to open from the button \"" + path[0] + "\" but none did");
 }
 
+// The edit that a label names: the first "Edit" after the label among its siblings, as
+// a dialog lays a label out before its field.
+HWND EditLabelled(const Automation& automation, HWND dialog, const std::string& label) {
+  HWND control = automation.FindControlByText(dialog, label);
+  while (control != nullptr && (control = GetWindow(control, GW_HWNDNEXT)) != nullptr)
+    if (automation.ClassName(control) == WC_EDITA) return control;
+  return nullptr;
+}
+
 std::string Answer(BrowserSession& session, const Args& args) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (size_t i = 2; i < args.size(); ++i) {
+    size_t equals = args[i].find('=');
+    if (equals == std::string::npos) throw CommandError("expected LABEL=TEXT but got " + QuoteValue(args[i]));
+    fields.emplace_back(args[i].substr(0, equals), args[i].substr(equals + 1));
+  }
   session.handlers().WhenTitled(
-      args[0], [&session, title = args[0], button = args[1]](const Automation& automation, HWND modal) {
+      args[0], [&session, title = args[0], button = args[1], fields](const Automation& automation, HWND modal) {
+        for (const auto& [label, text] : fields) {
+          HWND edit = EditLabelled(automation, modal, label);
+          if (edit == nullptr) {
+            session.ReportDialogFailure("expected the window \"" + title + "\" to have a field labelled \"" + label +
+                                        "\" but it has not:\n" + RenderWindow(modal));
+            automation.Dismiss(modal);
+            return;
+          }
+          automation.SetText(edit, "");
+          automation.Type(edit, text);
+        }
         if (automation.AnswerDialog(modal, button)) return;
         session.ReportDialogFailure("expected the window \"" + title + "\" to have a button \"" + button +
                                     "\" but it has not:\n" + RenderWindow(modal));
