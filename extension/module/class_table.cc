@@ -2,25 +2,33 @@
 
 #include <algorithm>
 
+#include "extension/hub/helper_object.h"
 #include "extension/module/class_scripts.h"
 #include "extension/module/module_ids.h"
+#include "extension/module/module_state.h"
 #include "extension/module/options_object.h"
+#include "extension/toolbar/side_panel_band.h"
+#include "extension/toolbar/toolbar_band.h"
 #include "platform/com/class_factory.h"
 #include "platform/web/host/extension_contracts.h"
 
 namespace {
 
-// The helper object and the two bands are not part of the module yet: their class
-// objects exist, so the browser finds them registered, but creation is refused.
-HRESULT NotAvailable(IUnknown*, REFIID, void**) { return CLASS_E_CLASSNOTAVAILABLE; }
-
 constexpr GUID kSidePanelCategories[] = {CATID_InfoBand};
 
 const ClassEntry kClasses[] = {
-    {"BHOTavisko", CLSID_BHOTavisko, false, NotAvailable, HelperObjectScript, {}},
+    {"BHOTavisko", CLSID_BHOTavisko, false,
+     [](IUnknown*, REFIID riid, void** ppv) {
+       return CreateHelperObject(ModuleLoginState(), ModuleInstance(), riid, ppv);
+     },
+     HelperObjectScript, {}},
     {"BHOTaviskoOptions", CLSID_BHOTaviskoOptions, false, CreateOptionsObject, OptionsObjectScript, {}},
-    {"TBARTavisko", CLSID_TBARTavisko, true, NotAvailable, ToolbarBandScript, {}},
-    {"VBANDTavisko", CLSID_VBANDTavisko, true, NotAvailable, SidePanelBandScript, kSidePanelCategories},
+    {"TBARTavisko", CLSID_TBARTavisko, true,
+     [](IUnknown* outer, REFIID riid, void** ppv) {
+       return CreateToolbarBand(ModuleLoginState(), ModuleInstance(), outer, riid, ppv);
+     },
+     ToolbarBandScript, {}},
+    {"VBANDTavisko", CLSID_VBANDTavisko, true, CreateSidePanelBand, SidePanelBandScript, kSidePanelCategories},
 };
 
 }  // namespace

@@ -115,11 +115,10 @@ TEST_F(ModuleTest, FactoriesFollowTheAggregationRules) {
        CLASS_E_NOAGGREGATION},
       {"side panel band, aggregated for another interface", CLSID_VBANDTavisko, outer, IID_IOleWindow,
        CLASS_E_NOAGGREGATION},
-      // The bands accept an outer object; the classes themselves are not in the module yet.
-      {"toolbar band, aggregated for IUnknown", CLSID_TBARTavisko, outer, IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
-      {"side panel band, aggregated for IUnknown", CLSID_VBANDTavisko, outer, IID_IUnknown,
-       CLASS_E_CLASSNOTAVAILABLE},
-      {"helper object", CLSID_BHOTavisko, nullptr, IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
+      {"toolbar band, aggregated for IUnknown", CLSID_TBARTavisko, outer, IID_IUnknown, S_OK},
+      {"side panel band, aggregated for IUnknown", CLSID_VBANDTavisko, outer, IID_IUnknown, S_OK},
+      {"helper object", CLSID_BHOTavisko, nullptr, IID_IUnknown, S_OK},
+      {"helper object for an interface it lacks", CLSID_BHOTavisko, nullptr, IID_IDeskBand, E_NOINTERFACE},
       {"options object", CLSID_BHOTaviskoOptions, nullptr, IID_IOleCommandTarget, S_OK},
       {"options object for an interface it lacks", CLSID_BHOTaviskoOptions, nullptr, IID_IDispatch, E_NOINTERFACE},
   };

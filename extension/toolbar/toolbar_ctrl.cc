@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "extension/hub/hub_messages.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"
@@ -13,8 +14,10 @@
 
 namespace {
 
-// The window property that leads from the control's window to its object.
+// The window properties that lead from the control's window, and from the subclassed
+// rebar, to the control's object.
 constexpr char kObjectProperty[] = "TaviskoToolbarCtrl.object";
+constexpr char kRebarProperty[] = "TaviskoToolbarCtrl.rebar";
 
 constexpr DWORD kWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | CCS_TOP |
                                CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | TBSTYLE_TOOLTIPS |
@@ -111,7 +114,14 @@ CToolbarCtrl::CToolbarCtrl(LoginState& login, HINSTANCE module) : login_(login),
 }
 
 CToolbarCtrl::~CToolbarCtrl() {
-  if (IsWindow(window_)) DestroyWindow(window_);
+  UnsubclassRebar();
+  HWND window = window_.load();
+  if (IsWindow(window)) {
+    DestroyWindow(window);
+    // A window that is being destroyed with its parent (the browser's frame closing)
+    // outlives this call; its last messages go to the common toolbar alone.
+    RemovePropA(window, kObjectProperty);
+  }
   login_.Unregister(this);
   // The common toolbar does not own its image list.
   if (images_ != nullptr) ImageList_Destroy(images_);
@@ -140,8 +150,28 @@ HWND CToolbarCtrl::Create(HWND parent) {
   SendMessageA(window, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(labels.data()));
   SendMessageA(window, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(kLogoutLabels));
 
+  SubclassRebar();
   Rebuild();
   return window;
+}
+
+void CToolbarCtrl::SubclassRebar() {
+  SHANDLE_PTR top = 0;
+  IWebBrowser2* browser = site_.browser();
+  if (browser == nullptr || FAILED(browser->get_HWND(&top))) return;
+  HWND rebar = FindRebar(reinterpret_cast<HWND>(top));
+  if (rebar == nullptr || GetPropA(rebar, kRebarProperty) != nullptr) return;
+  SetPropA(rebar, kRebarProperty, this);
+  rebar_proc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(rebar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CToolbarCtrl::RebarProc)));
+  rebar_ = rebar;
+}
+
+void CToolbarCtrl::UnsubclassRebar() {
+  if (!IsWindow(rebar_)) return;
+  SetWindowLongPtrA(rebar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(rebar_proc_));
+  RemovePropA(rebar_, kRebarProperty);
+  rebar_ = nullptr;
 }
 
 void CToolbarCtrl::CreateImageList() {
@@ -236,8 +266,43 @@ void CToolbarCtrl::AnswerToolTip(NMTTDISPINFOA* request) const {
   request->uFlags |= TTF_DI_SETITEM;
 }
 
+LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
+  // A command before TOOLBAR_SET_HUB goes nowhere.
+  if (hub_ == nullptr) return 0;
+  switch (LOWORD(wParam)) {
+    case kCmdLogin:
+      PostMessageA(hub_, HUB_LOGIN_TOGGLE, 0, 0);
+      break;
+    case kCmdFill:
+      PostMessageA(hub_, HUB_FILL_FORMS, 0, 0);
+      break;
+    case kCmdSave:
+      PostMessageA(hub_, HUB_SAVE_FORMS, 0, 0);
+      break;
+    case kCmdExplorer:
+      // Sent, so the panel is shown or hidden before the click returns. The button
+      // itself follows when the panel reports back (TOOLBAR_SIDE_PANEL_STATE).
+      SendMessageA(hub_, HUB_SHOW_SIDE_PANEL, explorer_shown_ ? 0 : 1, 0);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA&) { return TBDDRET_DEFAULT; }
+
 LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case OCM_COMMAND:
+      return OnCommand(wParam);
+    case OCM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header != nullptr && header->code == TBN_DROPDOWN) {
+        return OnDropDown(*reinterpret_cast<NMTOOLBARA*>(lParam));
+      }
+      break;
+    }
     case WM_SIZE:
       return 1;  // the band sizes the control; the toolbar must not lay itself out again
     case WM_NOTIFY: {
@@ -276,7 +341,35 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       SetLoginState(wParam == 1);
       return 0;
   }
+  // Reflected notifications the control does not handle get the system's default
+  // handling of the notification itself.
+  if (message >= OCM__BASE && message < OCM__BASE + WM_USER) {
+    return DefWindowProcA(window_, message - OCM__BASE, wParam, lParam);
+  }
   return CallWindowProcA(g_toolbar_proc, window_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK CToolbarCtrl::RebarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = static_cast<CToolbarCtrl*>(GetPropA(hwnd, kRebarProperty));
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  // Only the control's own buttons are taken; other bands of the rebar keep theirs.
+  HWND control = self->window_.load();
+  if (message == WM_COMMAND && control != nullptr && reinterpret_cast<HWND>(lParam) == control &&
+      LOWORD(wParam) >= kCmdLogin && LOWORD(wParam) <= kCmdHelp) {
+    return self->OnCommand(wParam);
+  }
+  if (message == WM_NOTIFY && lParam != 0) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TBN_DROPDOWN && control != nullptr && header->hwndFrom == control) {
+      return self->OnDropDown(*reinterpret_cast<NMTOOLBARA*>(lParam));
+    }
+  }
+  WNDPROC previous = self->rebar_proc_;
+  if (message == WM_NCDESTROY) {
+    RemovePropA(hwnd, kRebarProperty);
+    self->rebar_ = nullptr;
+  }
+  return CallWindowProcA(previous, hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK CToolbarCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/inet/user_trust.h"
+
 namespace {
 
 // How long one wait for the network lasts before the transfer looks again; a cancel
@@ -163,6 +165,15 @@ void CurlTransfer::Configure(const HttpExchange& exchange) {
   curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
   curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnPrerequest);
   curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+  // libcurl's defaults verify the peer and its name against the system's authorities;
+  // the user's own trusted certificates are added to those, per connection (no shared
+  // cache of the store, so an edited file counts at the next connection).
+  user_trust_ = ReadUserTrust();
+  if (!user_trust_.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnSslContext);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  }
 }
 
 DWORD CurlTransfer::Start(const HttpExchange& exchange) {
@@ -299,4 +310,9 @@ int CurlTransfer::OnPrerequest(void* self, char* primary_ip, char* local_ip, int
   }
   transfer->sink_(INTERNET_STATUS_SENDING_REQUEST, nullptr, 0);
   return CURL_PREREQFUNC_OK;
+}
+
+CURLcode CurlTransfer::OnSslContext(CURL*, void* ssl_ctx, void* self) {
+  AddUserTrust(ssl_ctx, static_cast<CurlTransfer*>(self)->user_trust_);
+  return CURLE_OK;
 }

@@ -66,6 +66,7 @@ class CurlTransfer {
   static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
   static int OnPrerequest(void* self, char* primary_ip, char* local_ip, int primary_port,
                           int local_port);
+  static CURLcode OnSslContext(CURL* easy, void* ssl_ctx, void* self);
 
   void Configure(const HttpExchange& exchange);
   void EndHeaderBlock();
@@ -89,4 +90,5 @@ class CurlTransfer {
   bool new_connection_ = false;  // a socket was opened for this request
   ResponseHead head_;
   std::string body_;  // received, not read yet
+  std::string user_trust_;  // the user's trusted certificates (PEM), read at Start
 };

@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -19,14 +22,22 @@ constexpr size_t kDripPiece = 1024;
 constexpr int kDripPauseMilliseconds = 20;
 constexpr int kHoldMilliseconds = 5000;
 
-bool SendAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(sent));
+class PlainChannel final : public TestChannel {
+ public:
+  explicit PlainChannel(int fd) : fd_(fd) {}
+  ssize_t Receive(char* buffer, size_t size) override { return ::recv(fd_, buffer, size, 0); }
+  bool SendAll(std::string_view data) override {
+    while (!data.empty()) {
+      ssize_t sent = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      data.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  const int fd_;
+};
 
 std::string Trim(std::string_view text) {
   size_t begin = text.find_first_not_of(" \t");
@@ -76,7 +87,8 @@ std::string SeenRequest::Header(std::string_view name) const {
   return "";
 }
 
-TestHttpServer::TestHttpServer() {
+TestHttpServer::TestHttpServer(std::shared_ptr<TestTransport> transport)
+    : transport_(std::move(transport)) {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
   sockaddr_in address{};
@@ -103,7 +115,8 @@ void TestHttpServer::Serve(const std::string& target, TestResponse response) {
 }
 
 std::string TestHttpServer::Url(std::string_view target) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
+  std::string scheme = transport_ != nullptr ? transport_->scheme() : "http";
+  return scheme + "://127.0.0.1:" + std::to_string(port_) + std::string(target);
 }
 
 std::vector<SeenRequest> TestHttpServer::requests() const {
@@ -159,12 +172,30 @@ void TestHttpServer::AcceptLoop() {
 }
 
 void TestHttpServer::ServeConnection(int fd) {
+  // A write to a peer that went away fails rather than raising SIGPIPE: a transport's
+  // library may write without MSG_NOSIGNAL.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  if (transport_ == nullptr) {
+    PlainChannel channel(fd);
+    Converse(fd, channel);
+  } else if (std::unique_ptr<TestChannel> channel = transport_->Open(fd)) {
+    Converse(fd, *channel);
+  }
+  std::lock_guard lock(mutex_);
+  open_fds_.erase(std::find(open_fds_.begin(), open_fds_.end(), fd));
+  ::close(fd);
+}
+
+void TestHttpServer::Converse(int fd, TestChannel& channel) {
   std::string pending;
   char buffer[8192];
   for (bool open = true; open;) {
     size_t end = pending.find("\r\n\r\n");
     if (end == std::string::npos) {
-      ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      ssize_t got = channel.Receive(buffer, sizeof buffer);
       if (got <= 0) break;
       pending.append(buffer, static_cast<size_t>(got));
       continue;
@@ -174,7 +205,7 @@ void TestHttpServer::ServeConnection(int fd) {
     // A body is read and dropped.
     size_t body = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
     while (pending.size() < body) {
-      ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      ssize_t got = channel.Receive(buffer, sizeof buffer);
       if (got <= 0) break;
       pending.append(buffer, static_cast<size_t>(got));
     }
@@ -184,14 +215,11 @@ void TestHttpServer::ServeConnection(int fd) {
       seen_.push_back(request);
     }
     arrived_.notify_all();
-    open = Answer(fd, request) && KeepsAlive(request);
+    open = Answer(fd, channel, request) && KeepsAlive(request);
   }
-  std::lock_guard lock(mutex_);
-  open_fds_.erase(std::find(open_fds_.begin(), open_fds_.end(), fd));
-  ::close(fd);
 }
 
-bool TestHttpServer::Answer(int fd, const SeenRequest& request) {
+bool TestHttpServer::Answer(int fd, TestChannel& channel, const SeenRequest& request) {
   TestResponse response;
   {
     std::lock_guard lock(mutex_);
@@ -214,15 +242,15 @@ bool TestHttpServer::Answer(int fd, const SeenRequest& request) {
                      "\r\nConnection: " + (KeepsAlive(request) ? "keep-alive" : "close") + "\r\n";
   for (const std::string& header : response.headers) head += header + "\r\n";
   head += "\r\n";
-  if (request.method == "HEAD") return SendAll(fd, head);
-  if (response.pace != TestResponse::Pace::kDrip) return SendAll(fd, head + response.body);
+  if (request.method == "HEAD") return channel.SendAll(head);
+  if (response.pace != TestResponse::Pace::kDrip) return channel.SendAll(head + response.body);
   std::string_view body = response.body;
   size_t first = std::min(kDripFirst, body.size());
-  if (!SendAll(fd, head + std::string(body.substr(0, first)))) return false;
+  if (!channel.SendAll(head + std::string(body.substr(0, first)))) return false;
   for (body.remove_prefix(first); !body.empty();) {
     if (WaitForEnd(fd, kDripPauseMilliseconds)) return false;
     size_t piece = std::min(kDripPiece, body.size());
-    if (!SendAll(fd, body.substr(0, piece))) return false;
+    if (!channel.SendAll(body.substr(0, piece))) return false;
     body.remove_prefix(piece);
   }
   return true;

@@ -1,11 +1,15 @@
 // A small HTTP server on 127.0.0.1 for the tests: canned answers by path, every
 // request recorded, connections counted (to see keep-alive at work), and bodies that
 // can arrive slowly or answers that wait, so a test can close a handle mid-transfer.
+// It speaks plain HTTP, or HTTPS through a transport such as TestTlsTransport.
 #pragma once
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,9 +41,29 @@ struct SeenRequest {
   std::string Header(std::string_view name) const;
 };
 
+// One accepted connection's byte stream.
+class TestChannel {
+ public:
+  virtual ~TestChannel() = default;
+  // As recv: the bytes read, 0 at the end, negative on an error.
+  virtual ssize_t Receive(char* buffer, size_t size) = 0;
+  virtual bool SendAll(std::string_view data) = 0;
+};
+
+// Turns each accepted socket (which stays the server's) into a channel.
+class TestTransport {
+ public:
+  virtual ~TestTransport() = default;
+  virtual const char* scheme() const = 0;  // of the server's addresses
+  // Null when the connection cannot be set up (a refused handshake); runs on the
+  // connection's own thread.
+  virtual std::unique_ptr<TestChannel> Open(int fd) = 0;
+};
+
 class TestHttpServer {
  public:
-  TestHttpServer();
+  // Without a transport the server speaks plain HTTP.
+  explicit TestHttpServer(std::shared_ptr<TestTransport> transport = nullptr);
   ~TestHttpServer();
   TestHttpServer(const TestHttpServer&) = delete;
   TestHttpServer& operator=(const TestHttpServer&) = delete;
@@ -52,6 +76,7 @@ class TestHttpServer {
   // Closes the listening socket and every connection.
   void Stop();
 
+  // Connections accepted, those whose handshake failed included.
   int connections() const { return connections_; }
   std::vector<SeenRequest> requests() const;
   void WaitForRequests(size_t count) const;
@@ -59,11 +84,13 @@ class TestHttpServer {
  private:
   void AcceptLoop();
   void ServeConnection(int fd);
-  bool Answer(int fd, const SeenRequest& request);
-  // Waits up to `milliseconds` for the stop signal or for the peer to close `fd`;
-  // true when either happened.
+  void Converse(int fd, TestChannel& channel);
+  bool Answer(int fd, TestChannel& channel, const SeenRequest& request);
+  // Waits up to `milliseconds` for the stop signal or for the peer to close `fd` (seen
+  // on the socket itself, below any transport); true when either happened.
   bool WaitForEnd(int fd, int milliseconds) const;
 
+  const std::shared_ptr<TestTransport> transport_;
   int listen_fd_ = -1;
   int stop_fd_ = -1;  // an eventfd, readable once Stop was called
   int port_ = 0;

@@ -32,6 +32,10 @@
 //   (with REDIRECT between them) and REQUEST_COMPLETE; a kept-alive connection skips the
 //   connection steps. A read that has to wait reports RECEIVING_RESPONSE before waiting
 //   and RESPONSE_RECEIVED after. HANDLE_CLOSING comes from the closing thread.
+// - https checks the server's certificate and name against the system's authorities
+//   and the certificates in the user's trust file (user_trust.h); a refused certificate
+//   fails the open with ERROR_INTERNET_INVALID_CA before the request is sent. The check
+//   cannot be turned off.
 // - INTERNET_FLAG_ASYNC is not supported (ERROR_INVALID_PARAMETER).
 // - InternetCrackUrlA copies components into the caller's buffers only; a component
 //   asked for with a null pointer fails with ERROR_INVALID_PARAMETER. When the extra

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/clock.h"
 #include "platform/base/path.h"
@@ -581,9 +583,35 @@ DWORD Hive::EnumValue(KeyId key, DWORD index, StoredValue* value) {
   return error == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : error;
 }
 
+namespace {
+
+using HiveMap = std::map<std::string, std::unique_ptr<Hive>>;
+
+// Set when this thread's connections have been closed at its end. A flag without a
+// destructor stays readable after that, so code that runs later on the same thread
+// (the main thread's static destructors, after its thread-local ones) is noticed.
+thread_local bool t_thread_hives_closed = false;
+
+struct ThreadHives {
+  HiveMap hives;
+  ~ThreadHives() { t_thread_hives_closed = true; }
+};
+
+// The connections of a thread whose own have been closed. They are never closed: such
+// code runs while the process ends.
+HiveMap& LateHives() {
+  static std::mutex mutex;
+  static auto* late = new std::map<std::thread::id, HiveMap>;
+  std::lock_guard<std::mutex> lock(mutex);
+  return (*late)[std::this_thread::get_id()];
+}
+
+}  // namespace
+
 DWORD HiveForThisThread(const std::string& path,
                         const std::function<std::vector<std::string>()>& roots, Hive** hive) {
-  thread_local std::map<std::string, std::unique_ptr<Hive>> hives;
+  thread_local ThreadHives thread_hives;
+  HiveMap& hives = t_thread_hives_closed ? LateHives() : thread_hives.hives;
   auto it = hives.find(path);
   // A file replaced or removed since (by another process) is opened again.
   if (it != hives.end() && !it->second->IsFile(path)) {

@@ -578,6 +578,15 @@ TEST_F(RegistryTest, ProcessesSeeEachOthersWrites) {
   EXPECT_EQ(QueryString(key, "fromTest"), std::string("changed\0", 8));
 }
 
+// Static state of a program or module may read settings while the process ends, after
+// the main thread's own connections were closed.
+TEST_F(RegistryTest, ReadsFromStaticDestructorsAtExit) {
+  SetString(Create("Software\\Shared"), "late", "still here");
+  std::string out;
+  EXPECT_EQ(RunHelper({"get-at-exit", "Software\\Shared", "late"}, &out), 0) << out;
+  EXPECT_EQ(out, "still herestill here");  // the value is stored without a terminator
+}
+
 TEST_F(RegistryTest, ProcessesStartingTogetherOnANewHive) {
   // All of them find no file and lay it out at once; none may fail.
   std::vector<Helper> helpers;

@@ -1,5 +1,6 @@
 // A second process for registry_test, so that tests cross real process boundaries.
 //   get KEY NAME        prints the REG_SZ value NAME of HKCU\KEY, or "error N"
+//   get-at-exit KEY NAME  prints it, and again from a static destructor at exit
 //   set KEY NAME TEXT   sets it (REG_SZ, with terminator)
 //   count KEY N         sets DWORD values "n" and "twice" (2n) to 1..N, one write each
 //   watch KEY N         reads them until n reaches N; fails on any error, on n going
@@ -36,6 +37,21 @@ int Get(const char* path, const char* name) {
   if (status != ERROR_SUCCESS) return Fail("query", status);
   std::fwrite(text, 1, size, stdout);
   return 0;
+}
+
+// Reads the value now and once more while the process ends, after this thread's own
+// connections have been closed, as a module's static state may read it.
+int GetNowAndAtExit(const char* path, const char* name) {
+  static std::string late_path = path;
+  static std::string late_name = name;
+  struct AtExit {
+    ~AtExit() {
+      Get(late_path.c_str(), late_name.c_str());
+      std::fflush(stdout);
+    }
+  };
+  static AtExit at_exit;  // destroyed before the strings, which were made first
+  return Get(path, name);
 }
 
 int Set(const char* path, const char* name, const char* text) {
@@ -103,6 +119,7 @@ int Watch(const char* path, DWORD last) {
 int main(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "get" && argc == 4) return Get(argv[2], argv[3]);
+  if (command == "get-at-exit" && argc == 4) return GetNowAndAtExit(argv[2], argv[3]);
   if (command == "set" && argc == 5) return Set(argv[2], argv[3], argv[4]);
   if (command == "count" && argc == 4) return Count(argv[2], std::strtoul(argv[3], nullptr, 10));
   if (command == "watch" && argc == 4) return Watch(argv[2], std::strtoul(argv[3], nullptr, 10));

@@ -31,6 +31,7 @@ constexpr SiteFile kSiteFiles[] = {
     {"/forms.html", kHtml},
     {"/same-names.html", kHtml},
     {"/login.html", kHtml},
+    {"/signup.html", kHtml},
     {"/frames.html", kHtml},
     {"/frame-nav.html", kHtml},
     {"/frame-main.html", kHtml},

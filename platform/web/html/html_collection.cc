@@ -1,7 +1,6 @@
 #include "platform/web/html/html_collection.h"
 
 #include "platform/base/text.h"
-#include "platform/com/type_info.h"
 #include "platform/web/html/html_dispatch.h"
 
 namespace {
@@ -36,26 +35,13 @@ std::string AsciiLower(std::string text) {
   return text;
 }
 
-class HtmlCollection final : public ComObject<IHTMLElementCollection> {
+class HtmlCollection final : public HtmlDispatchObject<HtmlCollection, IHTMLElementCollection> {
  public:
   HtmlCollection(HtmlDocument& document, std::vector<Node*> nodes) : document_(&document), nodes_(std::move(nodes)) {}
 
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = 1;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return DescribedTypeInfo(kGetDescription, index, info);
-  }
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    DispatchTarget targets[] = {{&kDescribed, static_cast<IHTMLElementCollection*>(this)}};
-    return IdsOfNamesTargets(targets, riid, names, count, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                 UINT* arg_err) override {
-    DispatchTarget targets[] = {{&kDescribed, static_cast<IHTMLElementCollection*>(this)}};
-    return InvokeTargets(targets, id, riid, flags, params, result, info, arg_err);
+  size_t DispatchTargets(DispatchTarget* targets) {
+    targets[0] = {&kDescribed, static_cast<IHTMLElementCollection*>(this)};
+    return 1;
   }
 
   HRESULT get_length(LONG* p) override {

@@ -4,11 +4,14 @@
 // gets' DISPIDs.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <type_traits>
 
 #include "platform/com/dispatch_invoke.h"
 #include "platform/com/interface_description.h"
+#include "platform/com/type_info.h"
+#include "platform/com/unknown.h"
 
 // One interface as IDispatch sees it: `gets` holds methods and property gets, `puts` the
 // property puts (each taking its value as its one parameter).
@@ -32,6 +35,41 @@ HRESULT InvokeTargets(std::span<const DispatchTarget> targets, DISPID id, REFIID
 // GetIDsOfNames over the targets: the first interface that knows the member decides.
 HRESULT IdsOfNamesTargets(std::span<const DispatchTarget> targets, REFIID riid, LPOLESTR* names, UINT count,
                           DISPID* ids);
+
+// The most interfaces one object answers for by name (an input element: IHTMLElement,
+// IHTMLInputElement and the interface of its type).
+inline constexpr size_t kMaxDispatchTargets = 3;
+
+// A document object's IDispatch, written once. Self lists what it answers for by name in
+//   size_t DispatchTargets(DispatchTarget* targets);
+// (at most kMaxDispatchTargets, the main interface first: its description is also the
+// object's type information).
+template <class Self, class... Interfaces>
+class HtmlDispatchObject : public ComObject<Interfaces...> {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    DispatchTarget targets[kMaxDispatchTargets];
+    Targets(targets);
+    return DescribedTypeInfo(targets[0].described->gets, index, info);
+  }
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    DispatchTarget targets[kMaxDispatchTargets];
+    return IdsOfNamesTargets({targets, Targets(targets)}, riid, names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
+                 UINT* arg_err) override {
+    DispatchTarget targets[kMaxDispatchTargets];
+    return InvokeTargets({targets, Targets(targets)}, id, riid, flags, params, result, info, arg_err);
+  }
+
+ private:
+  size_t Targets(DispatchTarget* targets) { return static_cast<Self*>(this)->DispatchTargets(targets); }
+};
 
 namespace html_internal {
 

@@ -4,7 +4,6 @@
 
 #include "platform/base/text.h"
 #include "platform/com/class_factory.h"
-#include "platform/com/type_info.h"
 #include "platform/web/html/html_collection.h"
 #include "platform/web/html/html_dispatch.h"
 #include "platform/web/html/html_element.h"
@@ -104,25 +103,9 @@ void HtmlDocument::ForgetElement(const Node* node, const HtmlElement* element) {
 
 // ---- IDispatch ----
 
-HRESULT HtmlDocument::GetTypeInfoCount(UINT* count) {
-  if (count == nullptr) return E_POINTER;
-  *count = 1;
-  return S_OK;
-}
-
-HRESULT HtmlDocument::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  return DescribedTypeInfo(kGetDescription, index, info);
-}
-
-HRESULT HtmlDocument::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  DispatchTarget targets[] = {{&kDescribed, static_cast<IHTMLDocument2*>(this)}};
-  return IdsOfNamesTargets(targets, riid, names, count, ids);
-}
-
-HRESULT HtmlDocument::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                             EXCEPINFO* info, UINT* arg_err) {
-  DispatchTarget targets[] = {{&kDescribed, static_cast<IHTMLDocument2*>(this)}};
-  return InvokeTargets(targets, id, riid, flags, params, result, info, arg_err);
+size_t HtmlDocument::DispatchTargets(DispatchTarget* targets) {
+  targets[0] = {&kDescribed, static_cast<IHTMLDocument2*>(this)};
+  return 1;
 }
 
 // ---- IHTMLDocument2 ----

@@ -9,6 +9,7 @@
 
 #include "platform/com/connection_point.h"
 #include "platform/web/dom/document.h"
+#include "platform/web/html/html_dispatch.h"
 #include "platform/web/html/html_interfaces.h"
 
 class HtmlElement;
@@ -16,8 +17,8 @@ class HtmlElement;
 // Ready states as the property notifications report them.
 enum class ReadyState : int32_t { kUninitialized = 0, kLoading = 1, kInteractive = 3, kComplete = 4 };
 
-class HtmlDocument final
-    : public ComObject<IHTMLDocument2, IPersistFile, IPersistMoniker, IConnectionPointContainer> {
+class HtmlDocument final : public HtmlDispatchObject<HtmlDocument, IHTMLDocument2, IPersistFile, IPersistMoniker,
+                                                 IConnectionPointContainer> {
  public:
   // Asking one of our objects for this IID gives the object itself (with a reference), so
   // that the library can reach the C++ object behind an interface pointer it made.
@@ -38,12 +39,8 @@ class HtmlDocument final
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
 
-  // IDispatch
-  HRESULT GetTypeInfoCount(UINT* count) override;
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                 UINT* arg_err) override;
+  // IDispatch answers for IHTMLDocument2.
+  size_t DispatchTargets(DispatchTarget* targets);
 
   // IHTMLDocument2
   HRESULT get_all(IHTMLElementCollection** p) override;

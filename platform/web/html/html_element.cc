@@ -1,7 +1,6 @@
 #include "platform/web/html/html_element.h"
 
 #include "platform/base/text.h"
-#include "platform/com/type_info.h"
 #include "platform/web/html/html_collection.h"
 #include "platform/web/html/html_selection.h"
 
@@ -286,53 +285,29 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
   return ComObject::QueryInterface(iid, object);
 }
 
-size_t HtmlElement::DispatchTargets(DispatchTarget* targets) const {
-  auto* self = const_cast<HtmlElement*>(this);
+size_t HtmlElement::DispatchTargets(DispatchTarget* targets) {
   size_t n = 0;
-  targets[n++] = {&kElement, static_cast<IHTMLElement*>(self)};
+  targets[n++] = {&kElement, static_cast<IHTMLElement*>(this)};
   switch (node_->Kind()) {
-    case ElementKind::kBody: targets[n++] = {&kBody, static_cast<IHTMLBodyElement*>(self)}; break;
-    case ElementKind::kForm: targets[n++] = {&kForm, static_cast<IHTMLFormElement*>(self)}; break;
+    case ElementKind::kBody: targets[n++] = {&kBody, static_cast<IHTMLBodyElement*>(this)}; break;
+    case ElementKind::kForm: targets[n++] = {&kForm, static_cast<IHTMLFormElement*>(this)}; break;
     case ElementKind::kInput:
-      targets[n++] = {&kInput, static_cast<IHTMLInputElement*>(self)};
-      if (node_->IsTextInput()) targets[n++] = {&kInputText, static_cast<IHTMLInputTextElement*>(self)};
-      else targets[n++] = {&kOptionButton, static_cast<IHTMLOptionButtonElement*>(self)};
+      targets[n++] = {&kInput, static_cast<IHTMLInputElement*>(this)};
+      if (node_->IsTextInput()) targets[n++] = {&kInputText, static_cast<IHTMLInputTextElement*>(this)};
+      else targets[n++] = {&kOptionButton, static_cast<IHTMLOptionButtonElement*>(this)};
       break;
-    case ElementKind::kSelect: targets[n++] = {&kSelect, static_cast<IHTMLSelectElement*>(self)}; break;
-    case ElementKind::kOption: targets[n++] = {&kOption, static_cast<IHTMLOptionElement*>(self)}; break;
-    case ElementKind::kTextArea: targets[n++] = {&kTextArea, static_cast<IHTMLTextAreaElement*>(self)}; break;
+    case ElementKind::kSelect: targets[n++] = {&kSelect, static_cast<IHTMLSelectElement*>(this)}; break;
+    case ElementKind::kOption: targets[n++] = {&kOption, static_cast<IHTMLOptionElement*>(this)}; break;
+    case ElementKind::kTextArea: targets[n++] = {&kTextArea, static_cast<IHTMLTextAreaElement*>(this)}; break;
     case ElementKind::kFrame:
-    case ElementKind::kIFrame: targets[n++] = {&kFrameBase, static_cast<IHTMLFrameBase*>(self)}; break;
-    case ElementKind::kImage: targets[n++] = {&kImg, static_cast<IHTMLImgElement*>(self)}; break;
-    case ElementKind::kAnchor: targets[n++] = {&kAnchor, static_cast<IHTMLAnchorElement*>(self)}; break;
-    case ElementKind::kEmbed: targets[n++] = {&kEmbed, static_cast<IHTMLEmbedElement*>(self)}; break;
-    case ElementKind::kParam: targets[n++] = {&kParam, static_cast<IHTMLParamElement*>(self)}; break;
+    case ElementKind::kIFrame: targets[n++] = {&kFrameBase, static_cast<IHTMLFrameBase*>(this)}; break;
+    case ElementKind::kImage: targets[n++] = {&kImg, static_cast<IHTMLImgElement*>(this)}; break;
+    case ElementKind::kAnchor: targets[n++] = {&kAnchor, static_cast<IHTMLAnchorElement*>(this)}; break;
+    case ElementKind::kEmbed: targets[n++] = {&kEmbed, static_cast<IHTMLEmbedElement*>(this)}; break;
+    case ElementKind::kParam: targets[n++] = {&kParam, static_cast<IHTMLParamElement*>(this)}; break;
     default: break;
   }
   return n;
-}
-
-HRESULT HtmlElement::GetTypeInfoCount(UINT* count) {
-  if (count == nullptr) return E_POINTER;
-  *count = 1;
-  return S_OK;
-}
-
-HRESULT HtmlElement::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  return DescribedTypeInfo(kElementGetDescription, index, info);
-}
-
-HRESULT HtmlElement::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  DispatchTarget targets[3];
-  size_t n = DispatchTargets(targets);
-  return IdsOfNamesTargets({targets, n}, riid, names, count, ids);
-}
-
-HRESULT HtmlElement::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                            EXCEPINFO* info, UINT* arg_err) {
-  DispatchTarget targets[3];
-  size_t n = DispatchTargets(targets);
-  return InvokeTargets({targets, n}, id, riid, flags, params, result, info, arg_err);
 }
 
 // ---- IHTMLElement ----

@@ -7,7 +7,7 @@
 #include "platform/web/html/html_document.h"
 
 class HtmlElement final
-    : public ComObject<IHTMLElement, IHTMLBodyElement, IHTMLFormElement, IHTMLInputElement, IHTMLInputTextElement,
+    : public HtmlDispatchObject<HtmlElement, IHTMLElement, IHTMLBodyElement, IHTMLFormElement, IHTMLInputElement, IHTMLInputTextElement,
                        IHTMLOptionButtonElement, IHTMLSelectElement, IHTMLOptionElement, IHTMLTextAreaElement,
                        IHTMLFrameBase, IHTMLFrameElement, IHTMLIFrameElement, IHTMLImgElement, IHTMLAnchorElement,
                        IHTMLEmbedElement, IHTMLParamElement> {
@@ -21,12 +21,8 @@ class HtmlElement final
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
 
-  // IDispatch, for every interface the element answers.
-  HRESULT GetTypeInfoCount(UINT* count) override;
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                 UINT* arg_err) override;
+  // IDispatch answers for every interface the element answers, IHTMLElement first.
+  size_t DispatchTargets(DispatchTarget* targets);
 
   // IHTMLElement
   HRESULT getAttribute(BSTR name, LONG flags, VARIANT* value) override;
@@ -75,8 +71,6 @@ class HtmlElement final
  private:
   bool Answers(REFIID iid) const;
   bool IsFrame() const;
-  // The interfaces the element answers by name, IHTMLElement first.
-  size_t DispatchTargets(DispatchTarget* targets) const;
 
   ComPtr<HtmlDocument> document_;
   // Keeps the node alive should the document object load another page.

@@ -1,6 +1,5 @@
 #include "platform/web/html/html_selection.h"
 
-#include "platform/com/type_info.h"
 #include "platform/web/dom/text_range.h"
 #include "platform/web/html/html_dispatch.h"
 #include "platform/web/html/html_element.h"
@@ -44,27 +43,14 @@ bool IsEmpty(const Boundary& start, const Boundary& end) {
   return start.node == nullptr || !(KeyOf(start) < KeyOf(end));
 }
 
-class HtmlTextRange final : public ComObject<IHTMLTxtRange> {
+class HtmlTextRange final : public HtmlDispatchObject<HtmlTextRange, IHTMLTxtRange> {
  public:
   HtmlTextRange(HtmlDocument& document, Boundary start, Boundary end)
       : document_(&document), model_(document.model()), start_(start), end_(end) {}
 
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = 1;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return DescribedTypeInfo(kRangeDescription, index, info);
-  }
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    DispatchTarget targets[] = {{&kRangeDescribed, static_cast<IHTMLTxtRange*>(this)}};
-    return IdsOfNamesTargets(targets, riid, names, count, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                 UINT* arg_err) override {
-    DispatchTarget targets[] = {{&kRangeDescribed, static_cast<IHTMLTxtRange*>(this)}};
-    return InvokeTargets(targets, id, riid, flags, params, result, info, arg_err);
+  size_t DispatchTargets(DispatchTarget* targets) {
+    targets[0] = {&kRangeDescribed, static_cast<IHTMLTxtRange*>(this)};
+    return 1;
   }
 
   HRESULT get_htmlText(BSTR* p) override {
@@ -108,26 +94,13 @@ class HtmlTextRange final : public ComObject<IHTMLTxtRange> {
   Boundary end_;
 };
 
-class HtmlSelection final : public ComObject<IHTMLSelectionObject> {
+class HtmlSelection final : public HtmlDispatchObject<HtmlSelection, IHTMLSelectionObject> {
  public:
   explicit HtmlSelection(HtmlDocument& document) : document_(&document) {}
 
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = 1;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return DescribedTypeInfo(kSelectionDescription, index, info);
-  }
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    DispatchTarget targets[] = {{&kSelectionDescribed, static_cast<IHTMLSelectionObject*>(this)}};
-    return IdsOfNamesTargets(targets, riid, names, count, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                 UINT* arg_err) override {
-    DispatchTarget targets[] = {{&kSelectionDescribed, static_cast<IHTMLSelectionObject*>(this)}};
-    return InvokeTargets(targets, id, riid, flags, params, result, info, arg_err);
+  size_t DispatchTargets(DispatchTarget* targets) {
+    targets[0] = {&kSelectionDescribed, static_cast<IHTMLSelectionObject*>(this)};
+    return 1;
   }
 
   HRESULT createRange(IDispatch** range) override {

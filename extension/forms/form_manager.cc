@@ -1,0 +1,132 @@
+#include "extension/forms/form_manager.h"
+
+#include "extension/forms/form_key.h"
+#include "extension/toolbar/toolbar_ctrl.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/win/window.h"
+
+namespace {
+
+// The session's connection, held for the length of one call: a logout that reaches
+// the window's thread while it waits for the server drops the session's own reference.
+ComPtr<IDBConnection> Connection(DatabaseSession& session) { return ComPtr<IDBConnection>(session.connection()); }
+
+}  // namespace
+
+FormManager::FormManager(LoginState& login_state, std::function<bool()> log_in)
+    : login_state_(login_state), log_in_(std::move(log_in)), session_(login_state) {
+  login_state_.Register(this);
+}
+
+FormManager::~FormManager() {
+  login_state_.Unregister(this);
+  forms_.clear();
+}
+
+void FormManager::RecordField(std::string_view url, std::string_view form_name, std::string_view field_name,
+                              std::string_view value) {
+  std::optional<std::string> key = MakeFormKey(url, form_name);
+  if (!key) return;
+  FormRecord* record = FindRecord(*key);
+  if (record == nullptr) record = &forms_.emplace_back(std::move(*key));
+  record->AddPair(field_name, value);
+}
+
+void FormManager::UpdateField(std::string_view url, std::string_view form_name, std::string_view field_name,
+                              std::string_view value) {
+  std::optional<std::string> key = MakeFormKey(url, form_name);
+  if (!key) return;
+  if (FormRecord* record = FindRecord(*key)) record->ReplacePair(field_name, value);
+}
+
+std::optional<std::string> FormManager::LookupField(std::string_view url, std::string_view form_name,
+                                                    std::string_view field_name) {
+  if (forms_.empty()) return std::nullopt;
+  if (!EnsureConnected()) return std::nullopt;
+  std::optional<std::string> key = MakeFormKey(url, form_name);
+  if (!key) return std::nullopt;
+  const FormRecord* record = FindRecord(*key);
+  if (record == nullptr || !record->FindPair(field_name)) return std::nullopt;
+  std::optional<std::string> path = FieldKeyPath(*key, field_name);
+  ComPtr<IDBConnection> db = Connection(session_);
+  if (!path || !db) return std::nullopt;
+  BStr value;
+  if (FAILED(db->LookupKey(session_.GetMasterKey().Get(), BStr::FromUtf8(*path).Get(), value.Receive())))
+    return std::nullopt;
+  return Utf16ToUtf8(value.View());
+}
+
+bool FormManager::SaveForms() {
+  if (forms_.empty()) return false;
+  if (!EnsureConnected()) return false;
+  const BStr master_key = session_.GetMasterKey();
+  const BStr no_value(u"");
+  for (const FormRecord& record : forms_) {
+    ComPtr<IDBConnection> db = Connection(session_);
+    if (!db) break;
+    if (FAILED(db->CreateKey(master_key.Get(), BStr::FromUtf8(FormKeyPath(record.key())).Get(), no_value.Get())))
+      continue;
+    for (size_t i = 0; i < record.size() && db; ++i) {
+      const FormPair& pair = record.pair(i);
+      std::optional<std::string> path = FieldKeyPath(record.key(), pair.name);
+      if (!path || pair.value.empty()) continue;
+      db->CreateKey(master_key.Get(), BStr::FromUtf8(*path).Get(), BStr::FromUtf8(pair.value).Get());
+      // A logout while the write was under way ends the save.
+      if (session_.connection() != db.Get()) db.Reset();
+    }
+  }
+  ReportFormState();
+  return true;
+}
+
+void FormManager::ReportFormState() {
+  PostFormState(0);
+  if (forms_.empty()) return;
+  PostFormState(2);
+  if (!EnsureConnected()) return;
+  const BStr master_key = session_.GetMasterKey();
+  for (const FormRecord& record : forms_) {
+    ComPtr<IDBConnection> db = Connection(session_);
+    if (!db) return;
+    BStr value;
+    if (SUCCEEDED(db->LookupKey(master_key.Get(), BStr::FromUtf8(FormKeyPath(record.key())).Get(), value.Receive()))) {
+      PostFormState(1);
+      return;
+    }
+  }
+}
+
+void FormManager::ForgetForms() {
+  PostFormState(0);
+  forms_.clear();
+}
+
+void FormManager::OnLogin() {
+  if (session_.connection() != nullptr) return;
+  session_.Connect(true);
+  ReportFormState();
+  declined_ = false;
+}
+
+void FormManager::OnLogout() {
+  session_.Disconnect();
+  PostFormState(3);
+  declined_ = false;
+}
+
+bool FormManager::EnsureConnected() {
+  return ::EnsureConnected(session_, prompt_allowed_, declined_, log_in_);
+}
+
+FormRecord* FormManager::FindRecord(std::string_view key) {
+  for (FormRecord& record : forms_) {
+    if (record.key() == key) return &record;
+  }
+  return nullptr;
+}
+
+void FormManager::PostFormState(WPARAM state) const {
+  // Without a toolbar there is no one to tell; a null window would post to this thread.
+  if (toolbar_ != nullptr) PostMessageA(toolbar_, TOOLBAR_FORM_STATE, state, 0);
+}

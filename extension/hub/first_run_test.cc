@@ -1,0 +1,61 @@
+// The first browser window of a user: a second after attaching, the defaults are
+// written and the toolbar band is shown; the windows after it leave the settings alone.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "extension/hub/hub_test_support.h"
+#include "platform/base/user_state.h"
+
+namespace {
+
+using namespace hub_test;
+
+class FirstRunTest : public HubBrowserTest {};
+
+TEST_F(FirstRunTest, TheDefaultsAreWrittenAndTheToolbarShownOneSecondAfterTheFirstAttach) {
+  ScopedManualClock clock(1'700'000'000);
+  const std::string desktop = UserStateFolder(UserState::kDesktop);
+  std::filesystem::create_directories(desktop);
+  ASSERT_FALSE(SettingsKeyExists());
+
+  BrowserWindow& first = OpenLogged();
+  // Hidden by the test, so that showing it can be seen.
+  ASSERT_EQ(ShowBar(first.browser.Get(), CLSID_TBARTavisko, false), S_OK);
+  ASSERT_FALSE(ToolbarBandShown(first.frame));
+
+  TimerBarrier barrier(first.frame);
+  barrier.Arm(999);
+  barrier.Arm(1000);
+  clock->AdvanceMilliseconds(999);
+  ASSERT_TRUE(barrier.Wait());
+  EXPECT_FALSE(SettingsKeyExists()) << "nothing before the second is up";
+  EXPECT_FALSE(ToolbarBandShown(first.frame));
+
+  clock->AdvanceMilliseconds(1);
+  ASSERT_TRUE(barrier.Wait());
+  ASSERT_TRUE(SettingsKeyExists());
+  const std::string data_folder = desktop + "/Tavisko";
+  for (const FirstRunSetting& setting : kFirstRunSettings) {
+    RegistryValue expected = FirstRunValue(setting, data_folder);
+    RegistryValue read = ReadSetting(setting.name);
+    EXPECT_EQ(read.kind(), expected.kind()) << setting.name;
+    EXPECT_EQ(read.number(), expected.number()) << setting.name;
+    EXPECT_EQ(read.text(), expected.text()) << setting.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(data_folder + "/My Web Content/Images"));
+  EXPECT_TRUE(ToolbarBandShown(first.frame)) << "the toolbar band is shown after the defaults";
+
+  // The next window finds the settings key: no first run, nothing rewritten.
+  WriteNumberSetting(kContentWalkDepth, 7);
+  BrowserWindow& second = OpenLogged();
+  ASSERT_EQ(ShowBar(second.browser.Get(), CLSID_TBARTavisko, false), S_OK);
+  TimerBarrier second_barrier(second.frame);
+  second_barrier.Arm(2000);
+  clock->AdvanceMilliseconds(2000);
+  ASSERT_TRUE(second_barrier.Wait());
+  EXPECT_EQ(ReadSetting(kContentWalkDepth).number(), 7u);
+  EXPECT_FALSE(ToolbarBandShown(second.frame));
+}
+
+}  // namespace

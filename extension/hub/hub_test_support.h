@@ -1,0 +1,283 @@
+// What the hub's tests share: browser windows whose extension is the registered
+// Tavisko module, with the browser's toolbar and explorer-bar classes of the extension
+// served by the platform's test bands (so the bars the hub shows and hides can be
+// seen); windows on a browser window's thread that record what they are sent or
+// mark when that thread has handled its due timers; and a look at the helper objects
+// subscribed to a browser.
+#pragma once
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "extension/hub/hub_window.h"
+#include "extension/module/interfaces.h"
+#include "extension/module/module_ids.h"
+#include "extension/settings/registry_key.h"
+#include "extension/settings/settings_table.h"
+#include "extension/toolbar/toolbar_ctrl.h"
+#include "platform/com/class_factory.h"
+#include "platform/web/browser/browser_test_support.h"
+#include "platform/web/browser/frame_panes.h"
+#include "platform/web/host/rebar_messages.h"
+#include "platform/web/host/test_extension/test_extension.h"
+
+namespace hub_test {
+
+using GetClassObjectEntry = HRESULT (*)(REFCLSID, REFIID, void**);
+
+inline HWND FindDescendant(HWND parent, const char* class_name) {
+  struct Search {
+    const char* class_name;
+    HWND found = nullptr;
+  } search{class_name};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM lparam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lparam);
+        char name[64] = "";
+        GetClassNameA(hwnd, name, sizeof name);
+        if (std::string(name) != s->class_name) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The hub windows among the frame's children.
+inline std::vector<HWND> HubWindows(HWND frame) {
+  std::vector<HWND> hubs;
+  for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[64] = "";
+    GetClassNameA(child, name, sizeof name);
+    if (std::string(name) == kHubWindowClass) hubs.push_back(child);
+  }
+  return hubs;
+}
+
+inline ComPtr<IConnectionPoint> BrowserEvents(IWebBrowser2* browser) {
+  ComPtr<IConnectionPoint> point;
+  auto container = ComPtr<IWebBrowser2>(browser).As<IConnectionPointContainer>();
+  if (container) container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Receive());
+  return point;
+}
+
+// The sinks of the point that are helper objects of this extension.
+inline std::vector<ComPtr<IBHOTavisko>> SubscribedHelpers(IConnectionPoint* point) {
+  std::vector<ComPtr<IBHOTavisko>> helpers;
+  ComPtr<IEnumConnections> connections;
+  if (point == nullptr || FAILED(point->EnumConnections(connections.Receive()))) return helpers;
+  CONNECTDATA data{};
+  while (connections->Next(1, &data, nullptr) == S_OK) {
+    ComPtr<IUnknown> sink;
+    sink.Attach(data.pUnk);
+    if (auto helper = sink.As<IBHOTavisko>()) helpers.push_back(helper);
+  }
+  return helpers;
+}
+
+// Runs `work` on the thread of the browser window `frame`, where its objects live.
+inline void OnWindowThread(HWND frame, const std::function<void()>& work) {
+  ASSERT_TRUE(RunOnWindowThread(frame, work));
+}
+
+inline bool SettingsKeyExists() {
+  RegistryKey key;
+  return key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false);
+}
+
+inline void WriteNumberSetting(std::string_view name, DWORD number) {
+  RegistryKey key;
+  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
+  RegistryValue value{std::string(name)};
+  value.SetNumber(number);
+  ASSERT_TRUE(key.Write(value));
+}
+
+inline void WriteTextSetting(std::string_view name, const std::string& text) {
+  RegistryKey key;
+  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
+  RegistryValue value{std::string(name)};
+  value.SetText(text);
+  ASSERT_TRUE(key.Write(value));
+}
+
+inline RegistryValue ReadSetting(std::string_view name) {
+  RegistryKey key;
+  RegistryValue value{std::string(name)};
+  if (key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false)) key.Read(value);
+  return value;
+}
+
+// A message-only window on a browser window's thread whose timer marks the moment
+// that thread has made every WM_TIMER due no later than it: timers are made earliest
+// due first, and of equal due times the one set first, one at a time.
+class TimerBarrier {
+ public:
+  explicit TimerBarrier(HWND frame) : frame_(frame), fired_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
+    static const ATOM registered = [] {
+      WNDCLASSEXA wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = &TimerBarrier::Procedure;
+      wc.lpszClassName = "HubTestTimerBarrier";
+      return RegisterClassExA(&wc);
+    }();
+    EXPECT_NE(registered, 0);
+    OnWindowThread(frame_, [&] {
+      window_ = CreateWindowExA(0, "HubTestTimerBarrier", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                nullptr);
+      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fired_));
+    });
+  }
+  ~TimerBarrier() { CloseHandle(fired_); }
+
+  // Arms a mark `milliseconds` from the window thread's clock now (at least the
+  // shortest timer interval). Marks armed together are waited for one at a time.
+  void Arm(UINT milliseconds) {
+    const UINT_PTR id = ++marks_;
+    OnWindowThread(frame_, [&] { SetTimer(window_, id, milliseconds, nullptr); });
+  }
+  // Waits until the mark's timer has been handled.
+  bool Wait() { return WaitForSingleObject(fired_, 10000) == WAIT_OBJECT_0; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_TIMER) {
+      KillTimer(hwnd, wparam);
+      SetEvent(reinterpret_cast<HANDLE>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)));
+      return 0;
+    }
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+  }
+
+  HWND frame_;
+  HANDLE fired_;
+  HWND window_ = nullptr;
+  UINT_PTR marks_ = 0;
+};
+
+// A window on a browser window's thread, child of `parent`, with the given text, that
+// records the hub windows it is told with TOOLBAR_SET_HUB.
+class ToolbarRecorder {
+ public:
+  ToolbarRecorder(HWND frame, HWND parent, const char* text) {
+    static const ATOM registered = [] {
+      WNDCLASSEXA wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = &ToolbarRecorder::Procedure;
+      wc.lpszClassName = "HubTestToolbarRecorder";
+      return RegisterClassExA(&wc);
+    }();
+    EXPECT_NE(registered, 0);
+    OnWindowThread(frame, [&] {
+      window_ = CreateWindowExA(0, "HubTestToolbarRecorder", text, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
+                                nullptr, nullptr, this);
+    });
+  }
+
+  std::vector<HWND> hubs() const {
+    std::lock_guard lock(mutex_);
+    return hubs_;
+  }
+  HWND window() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<ToolbarRecorder*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (message == TOOLBAR_SET_HUB && self != nullptr) {
+      std::lock_guard lock(self->mutex_);
+      self->hubs_.push_back(reinterpret_cast<HWND>(wparam));
+      return 0;
+    }
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+  }
+
+  HWND window_ = nullptr;
+  mutable std::mutex mutex_;
+  std::vector<HWND> hubs_;
+};
+
+// Browser windows in a fresh home where the extension is registered by tkregsvr. The
+// extension's toolbar band and side panel classes are served, in this process, by the
+// platform's test toolbar and test explorer bar.
+class HubBrowserTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    std::string command = std::string("'") + TKREGSVR_PROGRAM + "' '" + TAVISKO_MODULE + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    static void* const test_bands = dlopen(TEST_EXTENSION, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(test_bands, nullptr) << dlerror();
+    auto get_class_object = reinterpret_cast<GetClassObjectEntry>(dlsym(test_bands, "DllGetClassObject"));
+    ASSERT_NE(get_class_object, nullptr);
+    const struct {
+      CLSID served;
+      CLSID by;
+    } bands[] = {{CLSID_TBARTavisko, kTestToolbarClsid}, {CLSID_VBANDTavisko, kTestExplorerBarClsid}};
+    for (const auto& band : bands) {
+      ComPtr<IUnknown> factory;
+      ASSERT_EQ(get_class_object(band.by, IID_IClassFactory, factory.ReceiveVoid()), S_OK);
+      DWORD cookie = 0;
+      ASSERT_EQ(CoRegisterClassObject(band.served, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                S_OK);
+      cookies_.push_back(cookie);
+    }
+  }
+
+  void TearDown() override {
+    for (BrowserWindow& window : windows_) Close(window);
+    for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
+  }
+
+  static HWND Rebar(HWND frame) { return FindDescendant(frame, REBARCLASSNAMEA); }
+
+  // Whether the toolbar band (the only band of the rebar) is shown.
+  static bool ToolbarBandShown(HWND frame) {
+    HWND rebar = Rebar(frame);
+    if (SendMessageA(rebar, RB_GETBANDCOUNT, 0, 0) != 1) return false;
+    REBARBANDINFOA band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_STYLE;
+    if (!SendMessageA(rebar, RB_GETBANDINFOA, 0, reinterpret_cast<LPARAM>(&band))) return false;
+    return (band.fStyle & RBBS_HIDDEN) == 0;
+  }
+
+  static HRESULT ShowBar(IWebBrowser2* browser, const CLSID& clsid, bool show) {
+    BStr text = BStr::FromUtf8(GuidToString(clsid));
+    VARIANT bar, shown;
+    VariantInit(&bar);
+    bar.vt = VT_BSTR;
+    bar.bstrVal = text.Get();
+    VariantInit(&shown);
+    shown.vt = VT_BOOL;
+    shown.boolVal = show ? VARIANT_TRUE : VARIANT_FALSE;
+    return browser->ShowBrowserBar(&bar, &shown, nullptr);
+  }
+
+  // A window whose events the test follows.
+  BrowserWindow& OpenLogged() {
+    logs_.push_back(MakeComObject<EventLog>());
+    return Open(logs_.back().Get());
+  }
+  EventLog& Log(size_t index = 0) { return *logs_[index].Get(); }
+
+ private:
+  std::vector<DWORD> cookies_;
+  std::vector<ComPtr<EventLog>> logs_;
+};
+
+}  // namespace hub_test

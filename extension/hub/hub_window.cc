@@ -1,0 +1,126 @@
+#include "extension/hub/hub_window.h"
+
+#include <mutex>
+
+#include "extension/dbclient/login_expiry.h"
+#include "extension/hub/hub_messages.h"
+#include "extension/module/module_ids.h"
+#include "extension/settings/first_run.h"
+#include "platform/com/bstr.h"
+#include "platform/com/guid.h"
+#include "platform/com/variant.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/window.h"
+
+namespace {
+
+void RegisterHubClass(HINSTANCE module, WNDPROC procedure) {
+  static std::once_flag registered;
+  std::call_once(registered, [&] {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = module;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = kHubWindowClass;
+    // Fails only when the class exists already, which serves as well.
+    RegisterClassExA(&wc);
+  });
+}
+
+}  // namespace
+
+HubWindow::HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar)
+    : login_(login), browser_(browser), toolbar_(toolbar) {}
+
+HubWindow::~HubWindow() { Destroy(); }
+
+bool HubWindow::Create(HWND frame, HINSTANCE module) {
+  RegisterHubClass(module, &HubWindow::WindowProc);
+  window_ = CreateWindowExA(0, kHubWindowClass, nullptr, kHubWindowStyle, 0, 0, 0, 0, frame, nullptr, module, this);
+  return window_ != nullptr;
+}
+
+void HubWindow::Destroy() {
+  if (window_ == nullptr) return;
+  // The window lets go of the hub first: when the frame itself is being destroyed, the
+  // hub window goes with it after this object has gone.
+  SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+void HubWindow::ArmFirstRun() { SetTimer(window_, kFirstRunTimer, kFirstRunDelay, nullptr); }
+
+void HubWindow::ArmLoginExpiry() { SetTimer(window_, kLoginExpiryTimer, kLoginExpiryInterval, nullptr); }
+
+LRESULT CALLBACK HubWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* hub = reinterpret_cast<HubWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (message == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+  if (hub == nullptr || message == WM_NCCREATE || message == WM_NCDESTROY) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+  return hub->Handle(hwnd, message, wParam, lParam);
+}
+
+LRESULT HubWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case HUB_LOGIN_TOGGLE:
+      ToggleLogin();
+      return 0;
+    case HUB_SHOW_SIDE_PANEL:
+      ShowSidePanel(wParam == 1);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kFirstRunTimer) {
+        RunFirstRun();
+        return 0;
+      }
+      if (wParam == kLoginExpiryTimer) {
+        CheckLogin();
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void HubWindow::ToggleLogin() {
+  // Logging in from here arrives with the login procedure's wiring into the hub.
+  if (login_.IsLoggedIn()) LogOut(login_);
+}
+
+void HubWindow::ShowSidePanel(bool show) { ShowBar(CLSID_VBANDTavisko, show); }
+
+void HubWindow::RunFirstRun() {
+  KillTimer(window_, kFirstRunTimer);
+  toolbar_.Find();
+  WriteFirstRunDefaults();
+  // The toolbar may have come up while the defaults were written.
+  toolbar_.Find();
+  ShowBar(CLSID_TBARTavisko, true);
+}
+
+void HubWindow::CheckLogin() {
+  if (login_.IsLoggedIn()) CheckLoginExpiry(login_);
+}
+
+void HubWindow::ShowBar(const CLSID& clsid, bool show) {
+  BStr text = BStr::FromUtf8(GuidToString(clsid));
+  VARIANT bar, shown, size;
+  VariantInit(&bar);
+  bar.vt = VT_BSTR;
+  bar.bstrVal = text.Get();
+  VariantInit(&shown);
+  shown.vt = VT_BOOL;
+  shown.boolVal = show ? VARIANT_TRUE : VARIANT_FALSE;
+  VariantInit(&size);
+  browser_->ShowBrowserBar(&bar, &shown, &size);
+}

@@ -1,0 +1,63 @@
+// The hub window of one browser window: a hidden child of the browser frame to which
+// the toolbar control posts (or sends) its commands, and on which the helper object
+// runs its timers. Everything here runs on the browser window's thread.
+#pragma once
+
+#include "extension/dbclient/login_state.h"
+#include "extension/hub/toolbar_finder.h"
+#include "platform/web/browser/web_browser.h"
+#include "platform/win/win_types.h"
+
+inline constexpr char kHubWindowClass[] = "TaviskoHubWindow";
+inline constexpr DWORD kHubWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+// The first run: about a second after the first attach for a user, once.
+inline constexpr UINT_PTR kFirstRunTimer = 11;
+inline constexpr UINT kFirstRunDelay = 1000;
+// The login-expiry check, for the life of the window.
+inline constexpr UINT_PTR kLoginExpiryTimer = 13;
+inline constexpr UINT kLoginExpiryInterval = 10000;
+
+class HubWindow {
+ public:
+  // `browser` and `toolbar` belong to the helper object that owns this hub and
+  // outlive it.
+  HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar);
+  // Destroys the window when it still exists (on its own thread only).
+  virtual ~HubWindow();
+  HubWindow(const HubWindow&) = delete;
+  HubWindow& operator=(const HubWindow&) = delete;
+
+  // Creates the window as a child of `frame` at 0,0 with no size and no title, its
+  // class registered under `module` the first time. False when it cannot be made.
+  bool Create(HWND frame, HINSTANCE module);
+  // Destroys the window; its timers end with it.
+  void Destroy();
+
+  void ArmFirstRun();
+  void ArmLoginExpiry();
+
+  HWND window() const { return window_; }
+
+ protected:
+  // The window procedure reaches the hub through this virtual call. Window classes
+  // are process-wide here, so when two copies of this code live in one process (the
+  // extension module and a program linking the library) the class is the first
+  // copy's; the call still lands in the code of the hub that made the window.
+  virtual LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  void ToggleLogin();
+  void ShowSidePanel(bool show);
+  void RunFirstRun();
+  void CheckLogin();
+  // IWebBrowser2::ShowBrowserBar for the band of `clsid`, with no size.
+  void ShowBar(const CLSID& clsid, bool show);
+
+  LoginState& login_;
+  IWebBrowser2* const browser_;
+  ToolbarFinder& toolbar_;
+  HWND window_ = nullptr;
+};
