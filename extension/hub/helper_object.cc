@@ -3,6 +3,9 @@
 #include <memory>
 #include <new>
 
+#include "extension/dbclient/login_dialog.h"
+#include "extension/forms/form_manager.h"
+#include "extension/forms/form_walk.h"
 #include "extension/hub/hub_window.h"
 #include "extension/hub/toolbar_finder.h"
 #include "extension/module/interfaces.h"
@@ -18,12 +21,23 @@
 
 namespace {
 
+// Whether two interface pointers are the same object.
+bool SameObject(IUnknown* a, IUnknown* b) {
+  ComPtr<IUnknown> first, second;
+  return a != nullptr && b != nullptr && SUCCEEDED(a->QueryInterface(IID_IUnknown, first.ReceiveVoid())) &&
+         SUCCEEDED(b->QueryInterface(IID_IUnknown, second.ReceiveVoid())) && first.Get() == second.Get();
+}
+
 // Other threads that post to the hub get a moment to finish before it goes.
 constexpr DWORD kDetachPause = 100;
 
 class CBHOTavisko final : public ComObject<IBHOTavisko, IOleCommandTarget, IObjectWithSite, IOleWindow> {
  public:
-  CBHOTavisko(LoginState& login, HINSTANCE module) : login_(login), module_(module) { ModuleLockCount().Lock(); }
+  CBHOTavisko(LoginState& login, HINSTANCE module)
+      : login_(login), module_(module), forms_(login, [this] { return LoginToDatabase(login_, module_); }) {
+    ModuleLockCount().Lock();
+    toolbar_.OnFound([this](HWND toolbar) { forms_.SetToolbarWindow(toolbar); });
+  }
   ~CBHOTavisko() override {
     hub_.reset();
     CloseSessions();
@@ -76,16 +90,26 @@ class CBHOTavisko final : public ComObject<IBHOTavisko, IOleCommandTarget, IObje
   HRESULT DownloadBegin() override { return S_OK; }
   HRESULT DownloadComplete() override { return S_OK; }
   HRESULT BeforeNavigate(BSTR, int32_t, BSTR, VARIANT*, BSTR, VARIANT_BOOL*) override { return S_OK; }
-  // The navigation is never cancelled.
+  // Any navigation, a frame's too, leaves the page's forms behind. The navigation is
+  // never cancelled.
   HRESULT BeforeNavigate2(IDispatch*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT_BOOL*) override {
     toolbar_.Find();
+    forms_.ForgetForms();
     return S_OK;
   }
   HRESULT NavigateComplete2(IDispatch*, VARIANT*) override {
     toolbar_.Find();
     return S_OK;
   }
-  HRESULT DocumentComplete(IDispatch*, VARIANT*) override { return S_OK; }
+  // The top-level document has loaded (frames complete before it): record the forms
+  // of the page and its frames.
+  HRESULT DocumentComplete(IDispatch* browser, VARIANT*) override {
+    if (browser_ && SameObject(browser, browser_.Get())) {
+      WalkForms(browser_.Get(), FormWalkMode::kRecord, forms_);
+      forms_.ReportFormState();
+    }
+    return S_OK;
+  }
   HRESULT OnQuit() override {
     Unsubscribe();
     return S_OK;
@@ -148,6 +172,7 @@ class CBHOTavisko final : public ComObject<IBHOTavisko, IOleCommandTarget, IObje
   DWORD cookie_ = 0;
   bool subscribed_ = false;
   HWND frame_ = nullptr;
+  FormManager forms_;
   ToolbarFinder toolbar_;
   std::unique_ptr<HubWindow> hub_;
   // The internet sessions for downloading a page's media: one answering from the
@@ -181,7 +206,7 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
   frame_ = reinterpret_cast<HWND>(frame);
 
   // 7. The hub window.
-  hub_ = std::make_unique<HubWindow>(login_, browser_.Get(), toolbar_);
+  hub_ = std::make_unique<HubWindow>(login_, browser_.Get(), toolbar_, forms_);
   if (!hub_->Create(frame_, module_)) {
     hub_.reset();
     return S_OK;
@@ -193,7 +218,11 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
 
   // 9. No settings key yet: this is the user's first browser window.
   RegistryKey settings;
-  if (!settings.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false)) hub_->ArmFirstRun();
+  // Until it has run, the form manager asks for no login.
+  if (!settings.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false)) {
+    hub_->ArmFirstRun();
+    forms_.SetPromptAllowed(false);
+  }
 
   // 12. The login-expiry check.
   hub_->ArmLoginExpiry();

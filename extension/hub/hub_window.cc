@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include "extension/dbclient/login_dialog.h"
 #include "extension/dbclient/login_expiry.h"
+#include "extension/forms/form_manager.h"
+#include "extension/forms/form_walk.h"
 #include "extension/hub/hub_messages.h"
 #include "extension/module/module_ids.h"
 #include "extension/settings/first_run.h"
@@ -31,12 +34,13 @@ void RegisterHubClass(HINSTANCE module, WNDPROC procedure) {
 
 }  // namespace
 
-HubWindow::HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar)
-    : login_(login), browser_(browser), toolbar_(toolbar) {}
+HubWindow::HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar, FormManager& forms)
+    : login_(login), browser_(browser), toolbar_(toolbar), forms_(forms) {}
 
 HubWindow::~HubWindow() { Destroy(); }
 
 bool HubWindow::Create(HWND frame, HINSTANCE module) {
+  module_ = module;
   RegisterHubClass(module, &HubWindow::WindowProc);
   window_ = CreateWindowExA(0, kHubWindowClass, nullptr, kHubWindowStyle, 0, 0, 0, 0, frame, nullptr, module, this);
   return window_ != nullptr;
@@ -73,6 +77,12 @@ LRESULT HubWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case HUB_LOGIN_TOGGLE:
       ToggleLogin();
       return 0;
+    case HUB_FILL_FORMS:
+      FillForms();
+      return 0;
+    case HUB_SAVE_FORMS:
+      SaveForms();
+      return 0;
     case HUB_SHOW_SIDE_PANEL:
       ShowSidePanel(wParam == 1);
       return 0;
@@ -93,8 +103,23 @@ LRESULT HubWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void HubWindow::ToggleLogin() {
-  // Logging in from here arrives with the login procedure's wiring into the hub.
-  if (login_.IsLoggedIn()) LogOut(login_);
+  if (login_.IsLoggedIn()) {
+    LogOut(login_);
+  } else {
+    LoginToDatabase(login_, module_);
+  }
+}
+
+bool HubWindow::EnsureLoggedIn() { return login_.IsLoggedIn() || LoginToDatabase(login_, module_); }
+
+void HubWindow::FillForms() {
+  if (EnsureLoggedIn()) WalkForms(browser_, FormWalkMode::kFill, forms_);
+}
+
+void HubWindow::SaveForms() {
+  if (!EnsureLoggedIn()) return;
+  WalkForms(browser_, FormWalkMode::kUpdate, forms_);
+  forms_.SaveForms();
 }
 
 void HubWindow::ShowSidePanel(bool show) { ShowBar(CLSID_VBANDTavisko, show); }
@@ -105,6 +130,7 @@ void HubWindow::RunFirstRun() {
   WriteFirstRunDefaults();
   // The toolbar may have come up while the defaults were written.
   toolbar_.Find();
+  forms_.SetPromptAllowed(true);
   ShowBar(CLSID_TBARTavisko, true);
 }
 

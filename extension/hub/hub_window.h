@@ -18,11 +18,13 @@ inline constexpr UINT kFirstRunDelay = 1000;
 inline constexpr UINT_PTR kLoginExpiryTimer = 13;
 inline constexpr UINT kLoginExpiryInterval = 10000;
 
+class FormManager;
+
 class HubWindow {
  public:
-  // `browser` and `toolbar` belong to the helper object that owns this hub and
-  // outlive it.
-  HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar);
+  // `browser`, `toolbar` and `forms` belong to the helper object that owns this hub
+  // and outlive it.
+  HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar, FormManager& forms);
   // Destroys the window when it still exists (on its own thread only).
   virtual ~HubWindow();
   HubWindow(const HubWindow&) = delete;
@@ -50,6 +52,11 @@ class HubWindow {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   void ToggleLogin();
+  // The toolbar's Fill and Save: after a login when nobody is logged in; nothing when
+  // that login fails.
+  void FillForms();
+  void SaveForms();
+  bool EnsureLoggedIn();
   void ShowSidePanel(bool show);
   void RunFirstRun();
   void CheckLogin();
@@ -59,5 +66,7 @@ class HubWindow {
   LoginState& login_;
   IWebBrowser2* const browser_;
   ToolbarFinder& toolbar_;
+  FormManager& forms_;
+  HINSTANCE module_ = nullptr;
   HWND window_ = nullptr;
 };

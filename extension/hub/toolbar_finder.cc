@@ -26,5 +26,7 @@ void ToolbarFinder::Find() {
   // Without a frame EnumChildWindows would walk the top-level windows of the process.
   if (toolbar_ != nullptr || frame_ == nullptr) return;
   EnumChildWindows(frame_, MatchToolbarText, reinterpret_cast<LPARAM>(&toolbar_));
-  if (toolbar_ != nullptr) SendMessageA(toolbar_, TOOLBAR_SET_HUB, reinterpret_cast<WPARAM>(hub_), 0);
+  if (toolbar_ == nullptr) return;
+  SendMessageA(toolbar_, TOOLBAR_SET_HUB, reinterpret_cast<WPARAM>(hub_), 0);
+  if (found_) found_(toolbar_);
 }

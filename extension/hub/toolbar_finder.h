@@ -4,6 +4,9 @@
 // repeated at the next occasion; once found, the control is remembered.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "platform/win/win_types.h"
 
 // The window text the toolbar control carries.
@@ -20,6 +23,9 @@ class ToolbarFinder {
   // window. Does nothing once the control is known, or without a frame.
   void Find();
 
+  // Called once, with the control, when it is found.
+  void OnFound(std::function<void(HWND)> found) { found_ = std::move(found); }
+
   // The control found, or null.
   HWND toolbar() const { return toolbar_; }
 
@@ -27,4 +33,5 @@ class ToolbarFinder {
   HWND frame_ = nullptr;
   HWND hub_ = nullptr;
   HWND toolbar_ = nullptr;
+  std::function<void(HWND)> found_;
 };

@@ -22,6 +22,8 @@
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/win/automation/automation.h"
+#include "platform/win/automation/gtest_modal_handlers.h"
+#include "platform/win/menus/menu.h"
 #include "platform/win/treeview/tree_view.h"
 #include "platform/win/window.h"
 
@@ -205,11 +207,22 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
     EXPECT_TRUE(PumpUntil([] { return !g_received.empty(); }));
     EXPECT_EQ(g_received, std::vector<Received>{c.expected});
   }
-  // A drop-down request is taken by the control and opens nothing.
+  // Drop-down requests are taken by the control: the Login arrow opens the logged-out
+  // menu (closed here without a choice), the Document arrow nothing yet.
+  g_received.clear();
+  {
+    TestModalHandlers handlers;
+    std::string menu;
+    handlers.WhenClass(kMenuWindowClass, [&](const Automation& automation, HWND modal) {
+      menu = RenderWindow(modal);
+      automation.DismissMenu(modal);
+    });
+    EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdLogin));
+    EXPECT_NE(menu.find("Open Default Database"), std::string::npos) << menu;
+  }
   int modal_windows = 0;
   SetModalHook([&](HWND) { ++modal_windows; });
-  g_received.clear();
-  EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdLogin));
+  EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdDocument));
   SetModalHook({});
   EXPECT_EQ(modal_windows, 0);
   EXPECT_TRUE(PumpUntil([] { return true; }));

@@ -6,7 +6,9 @@
 #include "extension/hub/hub_messages.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/toolbar/login_menu.h"
 #include "extension/toolbar/toolbar_buttons.h"
+#include "extension/toolbar/toolbar_menus.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/toolbar/bitmap.h"
 #include "platform/win/toolbar/common_controls.h"
@@ -143,6 +145,7 @@ HWND CToolbarCtrl::Create(HWND parent) {
   SendMessageA(window, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON32), 0);
 
   CreateImageList();
+  RegisterToolbarMenus(module_);
   SendMessageA(window, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
   SendMessageA(window, TB_SETBITMAPSIZE, 0, MAKELPARAM(kCellSize, kCellSize));
 
@@ -290,7 +293,12 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
   return 0;
 }
 
-LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA&) { return TBDDRET_DEFAULT; }
+// The Login arrow opens the login menus; the other buttons' menus are not part of the
+// extension yet.
+LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA& request) {
+  if (request.iItem == kCmdLogin) ShowLoginMenu(window(), logged_in_, login_, module_);
+  return TBDDRET_DEFAULT;
+}
 
 LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

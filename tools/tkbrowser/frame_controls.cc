@@ -26,9 +26,17 @@ std::string ClassOf(HWND window) {
   return name;
 }
 
+// A toolbar, or a band's control made from one (a class of its own over the toolbar):
+// within the rebar such a window is known by answering for its buttons' size, which
+// other windows leave unanswered.
+bool IsToolbar(HWND window) {
+  if (ClassOf(window) == TOOLBARCLASSNAMEA) return true;
+  HWND rebar = FindWindowExA(GetAncestor(window, GA_ROOT), nullptr, REBARCLASSNAMEA, nullptr);
+  return rebar != nullptr && IsChild(rebar, window) && SendMessageA(window, TB_GETBUTTONSIZE, 0, 0) != 0;
+}
+
 BOOL CALLBACK CollectToolbar(HWND window, LPARAM list) {
-  if (ClassOf(window) == TOOLBARCLASSNAMEA && IsWindowVisible(window))
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  if (IsWindowVisible(window) && IsToolbar(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
 }
 

@@ -1,0 +1,28 @@
+#include "extension/toolbar/login_menu.h"
+
+#include "extension/dbclient/login_dialog.h"
+#include "extension/toolbar/toolbar_buttons.h"
+#include "extension/toolbar/toolbar_menus.h"
+
+void ShowLoginMenu(HWND toolbar, bool logged_in, LoginState& login, HINSTANCE module) {
+  UINT item = TrackButtonMenu(toolbar, kCmdLogin, module, logged_in ? kDatabaseMenu : kLoggedOutMenu);
+  RunLoginMenuItem(item, login, module);
+}
+
+void RunLoginMenuItem(UINT item, LoginState& login, HINSTANCE module) {
+  switch (item) {
+    case kOpenDefaultDatabaseItem:
+      LoginToDatabase(login, module);
+      break;
+    case kOpenDatabaseItem:
+    case kOpenDifferentDatabaseItem:
+      LogOut(login);
+      LoginToDatabase(login, module);
+      break;
+    case kCloseDatabaseItem:
+      LogOut(login);
+      break;
+    default:
+      break;
+  }
+}

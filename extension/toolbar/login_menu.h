@@ -1,0 +1,15 @@
+// The Login button's drop-down: the database menu while logged in, the logged-out menu
+// otherwise, and what their items do.
+#pragma once
+
+#include "extension/dbclient/login_state.h"
+#include "platform/win/win_types.h"
+
+// Shows the menu below the Login button of `toolbar` and runs the chosen item.
+// `logged_in` is the toolbar's own view of the login state.
+void ShowLoginMenu(HWND toolbar, bool logged_in, LoginState& login, HINSTANCE module);
+
+// Runs a login menu item: open the default database (log in), open another one (log
+// out, then log in), close the database (log out). Creating a database and the
+// advanced settings are not part of the extension yet, so their items do nothing.
+void RunLoginMenuItem(UINT item, LoginState& login, HINSTANCE module);
