@@ -23,6 +23,8 @@
 #include "platform/web/host/band_site.h"
 #include "platform/web/host/memory_stream.h"
 #include "platform/win/automation/automation.h"
+#include "platform/win/automation/gtest_modal_handlers.h"
+#include "platform/win/menus/menu.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -541,7 +543,7 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
   }
 }
 
-TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndDropDownsOpenNothing) {
+TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
   ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
   HWND control = WindowOf(object);
   HWND reflector = GetParent(control);
@@ -551,16 +553,32 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndDropDownsOpenNothing) {
   Pump();
   EXPECT_EQ(received_, (std::vector<Received>{{HUB_FILL_FORMS, 0, true}}));
 
+  // Drop-down requests, clicked and reflected: the Login arrow opens the logged-out menu
+  // (closed without a choice), the other arrows nothing yet.
   received_.clear();
-  int modal_windows = 0;
-  SetModalHook([&](HWND) { ++modal_windows; });
-  for (int command : {kCmdLogin, kCmdDocument, kCmdContent, kCmdWindow}) {
+  auto drop_down = [&](int command) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(control, command)) << command;
     NMTOOLBARA request{};
     request.hdr = {control, 0, TBN_DROPDOWN};
     request.iItem = command;
     EXPECT_EQ(SendMessageA(reflector, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request)), TBDDRET_DEFAULT);
+  };
+  {
+    TestModalHandlers handlers;
+    std::vector<std::string> menus;
+    for (int i = 0; i < 2; ++i) {
+      handlers.WhenClass(kMenuWindowClass, [&](const Automation& automation, HWND modal) {
+        menus.push_back(RenderWindow(modal));
+        automation.DismissMenu(modal);
+      });
+    }
+    drop_down(kCmdLogin);
+    ASSERT_EQ(menus.size(), 2u);
+    for (const std::string& menu : menus) EXPECT_NE(menu.find("Open Default Database"), std::string::npos) << menu;
   }
+  int modal_windows = 0;
+  SetModalHook([&](HWND) { ++modal_windows; });
+  for (int command : {kCmdDocument, kCmdContent, kCmdWindow}) drop_down(command);
   SetModalHook({});
   Pump();
   EXPECT_EQ(modal_windows, 0);
