@@ -1,89 +1,32 @@
 #!/usr/bin/env bash
-# The demo: the database server at work through tkdb, then a browser window played by
-# tkbrowser, in a fresh TAVISKO_HOME.
-# Usage: demo.sh BIN_FOLDER HOME
+# The demo: a user's browsing session with the extension, in a fresh TAVISKO_HOME. The
+# database server and the extension are registered, the test site is served on
+# loopback, a database is created with tkdb, and tkbrowser plays the user: log in
+# through the login dialog, fill in a sign-up form, save it, leave the page, come back
+# and fill the form again from the database. Then the database's Webforms tree.
+# Usage: demo.sh BIN_FOLDER HOME   (the extension is BIN_FOLDER/../lib/Tavisko.so)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
+extension=$(cd "$bin/../lib" && pwd)/Tavisko.so
 export TAVISKO_HOME=$2
-tkdb=$bin/tkdb
 folder=$TAVISKO_HOME/Desktop/Tavisko
 db=$folder/MyTKDB.xml
 password='demo password'
-new_password='new demo password'
 mkdir -p "$folder"
 
 say() { printf '\n== %s\n' "$*"; }
+indent() { sed 's/^/  /'; }
 
-say "Registering the database server $bin/TKDBSvr"
+say "Registering the database server and the extension in $TAVISKO_HOME"
 "$bin/TKDBSvr" /RegServer
-echo "Database: $db"
-echo "Password: $password"
+"$bin/tkregsvr" "$extension" | indent
 
-say "Creating the database and writing the create-database wizard's example data through tkdb shell"
-q() { printf "'%s'" "$1"; }
-script=$({
-  echo "create $(q "$db") $(q "$password")"
-  echo "1 key $(q "$password")"
-  echo "1 owner 'Demo User'"
-  while IFS='=' read -r key value; do
-    echo "1 set $(q "Userdata/$key") $(q "$value")"
-  done <<'DATA'
-My Adresses/Home/Address Line #1=123 Main Street
-My Adresses/Home/City=Seattle
-My Adresses/Home/E-Mail (default)=someone@example.com
-My Adresses/Home/Zip Code=12345-1234
-My Adresses/Home/Phone (area code)=1 (123) 123-1234
-My Bank/Debit Card/CC#=1234 XXXX XXXX XXXX
-My Bank/Debit Card/~DETAILS~=The exiration date is: 10/2006
-My Bank/Credit Card/CC#=1234 XXXX XXXX XXXX
-My Bank/Credit Card/~DETAILS~=The exiration date is: 10/2006
-DATA
-  echo "1 commit"
-  echo "free 1 1"
-})
-echo "The script:"
-sed 's/^/  > /' <<<"$script"
-echo "The replies:"
-"$tkdb" shell <<<"$script" | sed 's/^/  /'
+say "Creating the database $db (password: $password)"
+printf '%s\n' "$password" | "$bin/tkdb" create "$db"
+printf '%s\n' "$password" | "$bin/tkdb" info "$db" | indent
 
-say "tkdb tree"
-printf '%s\n' "$password" | "$tkdb" tree "$db"
-say "tkdb get 'Userdata/My Adresses/Home/City'"
-printf '%s\n' "$password" | "$tkdb" get "$db" "Userdata/My Adresses/Home/City"
-say "tkdb info"
-printf '%s\n' "$password" | "$tkdb" info "$db"
-say "The file on disk: only enciphered names and values (first 600 bytes)"
-head -c 600 "$db"
-echo
-
-say "A second client watches (tkdb watch) while the first writes and changes the password"
-watch_out=$TAVISKO_HOME/watch.out
-watch_err=$TAVISKO_HOME/watch.err
-printf '%s\n' "$password" | "$tkdb" watch "$db" >"$watch_out" 2>"$watch_err" &
-watcher=$!
-for _ in $(seq 100); do
-  grep -q watching "$watch_err" && break
-  sleep 0.1
-done
-printf '%s\n' "$password" | "$tkdb" set "$db" "Userdata/My Bank/PIN" 4321
-printf '%s\n%s\n' "$password" "$new_password" | "$tkdb" passwd "$db"
-for _ in $(seq 100); do
-  grep -q DatabaseLogoutNow "$watch_out" && break
-  sleep 0.1
-done
-kill -INT "$watcher"
-wait "$watcher" || true
-echo "The watcher printed:"
-sed 's/^/  /' "$watch_out"
-
-say "The password is now: $new_password"
-echo "The backup that the change left: $(ls "$folder/Backups")"
-if printf '%s\n' "$password" | "$tkdb" name "$db" 2>&1; then exit 1; fi
-echo "(the old password is refused)"
-printf '%s\n' "$new_password" | "$tkdb" tree "$db"
-
-say "The browser: tkbrowser plays a window on the test site, served on loopback by tksite"
+say "Serving the test site on loopback"
 port_file=$TAVISKO_HOME/site.port
 "$bin/tksite" "$root/testdata/site" --port-file "$port_file" >/dev/null &
 site=$!
@@ -92,8 +35,62 @@ for _ in $(seq 100); do
   [ -s "$port_file" ] && break
   sleep 0.1
 done
-echo "The script ($root/tools/demo/browser_demo.tkb):"
-sed 's/^/  /' "$root/tools/demo/browser_demo.tkb"
-echo "What tkbrowser showed:"
-"$bin/tkbrowser" --script "$root/tools/demo/browser_demo.tkb" "http://127.0.0.1:$(cat "$port_file")/index.html" |
-  sed 's/^/  /'
+site_url="http://127.0.0.1:$(cat "$port_file")"
+echo "  $site_url/"
+
+# The user's part, as a tkbrowser script. The window opens on the start page; this is
+# the user's first browser window, so the extension writes its settings a second later.
+script=$TAVISKO_HOME/user.tkb
+cat >"$script" <<SCRIPT
+sleep 1500
+echo "The window opened; its toolbar shows Login: nobody is logged in"
+expect-text "[Login v]"
+echo "Pressing Login; the Database Login dialog asks for the database and its password"
+answer "Database Login" Login "File Path:=$db" "Password:=$password"
+click-button Login
+expect-text "[Logout v]"
+echo "Logged in: the Login button now reads Logout and stays pressed"
+echo "Opening the sign-up form"
+navigate $site_url/signup.html
+wait-loaded
+echo "Typing into it: names, e-mail, phone, a plan, a country and the newsletter box"
+type signup firstname Ann
+type signup lastname Lee
+type signup email ann.lee@example.com
+type signup phone "+45 12 34 56 78"
+select signup plan family
+select signup country Denmark
+check signup newsletter on
+echo "Pressing Save: the form goes into the database"
+click-button Save
+echo "Leaving for the start page and coming back: the form is empty again"
+navigate $site_url/index.html
+wait-loaded
+navigate $site_url/signup.html
+wait-loaded
+expect-field signup firstname ""
+echo "Pressing Fill: the form is filled from the database"
+click-button Fill
+expect-field signup firstname Ann
+expect-field signup lastname Lee
+expect-field signup email ann.lee@example.com
+expect-field signup phone "+45 12 34 56 78"
+expect-field signup plan family
+expect-field signup country Denmark
+expect-field signup newsletter on
+echo "Every field is back. The window now:"
+render
+SCRIPT
+
+say "The user, played by tkbrowser (the script: $script)"
+"$bin/tkbrowser" --quiet --script "$script" "$site_url/index.html" | grep -v -e '^queued: ' -e '^ok$' | indent
+
+say "What the database holds for web forms (tkdb tree DB Webforms)"
+printf '%s\n' "$password" | "$bin/tkdb" tree "$db" Webforms | indent
+echo "  the first name as stored: $(printf '%s\n' "$password" | "$bin/tkdb" get "$db" \
+  "Webforms/127.0.0.1/signup.html/signup/firstname")"
+
+say "Summary"
+echo "  The server and the extension were registered, a database created, and in a"
+echo "  browser window the user logged in through the dialog, saved a sign-up form, left"
+echo "  the page and filled the form again from the database with one click."

@@ -5,7 +5,7 @@
 #include "tools/tkbrowser/page_view.h"
 #include "tools/tkbrowser/window_thread_call.h"
 
-BrowserSession::BrowserSession(ManualClock* clock) : clock_(clock) {
+BrowserSession::BrowserSession(ManualClock* clock, bool quiet) : clock_(clock), quiet_(quiet) {
   handlers_.SetFailureReporter([this](const std::string& title, const std::string& rendering) {
     // A menu has no title; its rendering is its items.
     std::string window = title.empty() ? "the menu or untitled window below" : "the window \"" + title + "\"";
@@ -34,7 +34,7 @@ std::string BrowserSession::Execute(const std::vector<std::string>& words) {
     throw CommandError(message);
   }
   ThrowDialogFailures();
-  if (command->shows_window) reply += Render();
+  if (command->shows_window && !quiet_) reply += Render();
   return reply;
 }
 

@@ -14,8 +14,9 @@
 class BrowserSession {
  public:
   // `clock`: the manual clock that `advance` moves, or null when the program runs on
-  // the real clock.
-  explicit BrowserSession(ManualClock* clock);
+  // the real clock. `quiet`: commands that change something do not end their reply
+  // with the window (render still shows it).
+  explicit BrowserSession(ManualClock* clock, bool quiet = false);
   ~BrowserSession();
   BrowserSession(const BrowserSession&) = delete;
   BrowserSession& operator=(const BrowserSession&) = delete;
@@ -45,6 +46,7 @@ class BrowserSession {
   void ThrowDialogFailures();
 
   ManualClock* const clock_;
+  const bool quiet_;
   std::mutex failures_mutex_;
   std::vector<std::string> failures_;  // guarded by failures_mutex_
   const Automation automation_;

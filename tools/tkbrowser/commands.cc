@@ -10,6 +10,12 @@ namespace {
 
 std::string Help(BrowserSession&, const Args&) { return CommandHelp(); }
 
+std::string Echo(BrowserSession&, const Args& args) {
+  std::string line;
+  for (const std::string& word : args) line += (line.empty() ? "" : " ") + word;
+  return line + "\n";
+}
+
 const CommandSpec kCommands[] = {
     {"open", "open URL", "open a new window on URL and make it current", 1, 1, true, window_commands::Open},
     {"navigate", "navigate URL", "load URL in the current window", 1, 1, true, window_commands::Navigate},
@@ -60,6 +66,7 @@ const CommandSpec kCommands[] = {
      expectations::Field},
     {"expect-no-dialog", "expect-no-dialog", "no dialog, message box or menu is open", 0, 0, false,
      expectations::NoDialog},
+    {"echo", "echo TEXT...", "print TEXT (a script telling what it does)", 0, 16, false, Echo},
     {"help", "help", "list the commands", 0, 0, false, Help},
 };
 

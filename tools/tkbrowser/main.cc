@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   if (options->manual_clock) clock.emplace(ClockNow());
   int status = 0;
   {
-    BrowserSession session(clock ? clock->operator->() : nullptr);
+    BrowserSession session(clock ? clock->operator->() : nullptr, options->quiet);
     if (!options->url.empty()) {
       try {
         session.Execute({"open", options->url});

@@ -10,6 +10,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       options.help = true;
     } else if (arg == "--manual-clock") {
       options.manual_clock = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
     } else if (arg == "--script") {
       if (i + 1 == argc) {
         *error = "--script needs a FILE";
@@ -30,7 +32,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
 }
 
 std::string HelpText() {
-  return "usage: tkbrowser [--script FILE] [--manual-clock] [URL]\n"
+  return "usage: tkbrowser [--script FILE] [--manual-clock] [--quiet] [URL]\n"
          "\n"
          "Opens browser windows and plays their user. With URL, a first window opens on it.\n"
          "Without --script, commands are read a line each from standard input (with the\n"
@@ -41,6 +43,8 @@ std::string HelpText() {
          "\n"
          "--manual-clock  run on a clock that moves only by the command advance, from the\n"
          "                time at start (timers of the windows follow it)\n"
+         "--quiet         commands print their replies only, not the window after them\n"
+         "                (render still shows it)\n"
          "\n"
          "Words are split as a shell splits them (quotes keep spaces). A modal window that\n"
          "no queued answer takes within 5 seconds is reported with its text, closed, and\n"

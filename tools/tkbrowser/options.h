@@ -1,4 +1,4 @@
-// The program's command line: tkbrowser [--script FILE] [--manual-clock] [URL].
+// The program's command line: tkbrowser [--script FILE] [--manual-clock] [--quiet] [URL].
 #pragma once
 
 #include <optional>
@@ -7,6 +7,7 @@
 struct Options {
   std::string script;  // empty: commands come from standard input
   bool manual_clock = false;
+  bool quiet = false;
   std::string url;  // opened first when not empty
   bool help = false;
 };

@@ -219,13 +219,30 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "expect-url TEXT",
                               "expect-field FORM FIELD VALUE",
                               "expect-no-dialog",
+                              "echo TEXT",
                               "--script FILE",
-                              "--manual-clock"}) {
+                              "--manual-clock",
+                              "--quiet"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
   Outcome bad = Run({"--no-such-option"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "tkbrowser: unknown option --no-such-option");
+}
+
+// A quiet script prints the replies and echoes, and the window only where it asks.
+TEST_F(TkbrowserTest, QuietScriptsShowTheWindowOnlyWhenRendered) {
+  fs::path file = fs::path(home_.path()) / "quiet.script";
+  std::ofstream(file) << "echo Opening   the 'front page'\nopen " << Url("/index.html")
+                      << "\nwait-loaded\nselect-text 'front   PAGE'\necho now rendered\nrender\n";
+  Outcome run = Run({"--quiet", "--script", file.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string echoed = "Opening the front page\n";
+  ASSERT_EQ(run.out.substr(0, echoed.size()), echoed) << run.out;
+  size_t rendered = run.out.find("now rendered\n");
+  ASSERT_NE(rendered, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Selection:"), run.out.rfind("Selection:")) << "shown once:\n" << run.out;
+  EXPECT_GT(run.out.find("Selection: \"Front page\""), rendered) << run.out;
 }
 
 // Commands from a pipe after the URL given on the command line has loaded: every failure
