@@ -26,6 +26,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/web/browser/browser_test_support.h"
 #include "platform/web/browser/frame_panes.h"
+#include "platform/web/browser/show_browser_bar.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/web/host/test_extension/test_extension.h"
 
@@ -257,15 +258,7 @@ class HubBrowserTest : public BrowserTest {
   }
 
   static HRESULT ShowBar(IWebBrowser2* browser, const CLSID& clsid, bool show) {
-    BStr text = BStr::FromUtf8(GuidToString(clsid));
-    VARIANT bar, shown;
-    VariantInit(&bar);
-    bar.vt = VT_BSTR;
-    bar.bstrVal = text.Get();
-    VariantInit(&shown);
-    shown.vt = VT_BOOL;
-    shown.boolVal = show ? VARIANT_TRUE : VARIANT_FALSE;
-    return browser->ShowBrowserBar(&bar, &shown, nullptr);
+    return ShowBrowserBarOf(browser, clsid, show);
   }
 
   // A window whose events the test follows.

@@ -9,9 +9,7 @@
 #include "extension/hub/hub_messages.h"
 #include "extension/module/module_ids.h"
 #include "extension/settings/first_run.h"
-#include "platform/com/bstr.h"
-#include "platform/com/guid.h"
-#include "platform/com/variant.h"
+#include "platform/web/browser/show_browser_bar.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
 
@@ -122,7 +120,7 @@ void HubWindow::SaveForms() {
   forms_.SaveForms();
 }
 
-void HubWindow::ShowSidePanel(bool show) { ShowBar(CLSID_VBANDTavisko, show); }
+void HubWindow::ShowSidePanel(bool show) { ShowBrowserBarOf(browser_, CLSID_VBANDTavisko, show); }
 
 void HubWindow::RunFirstRun() {
   KillTimer(window_, kFirstRunTimer);
@@ -131,22 +129,9 @@ void HubWindow::RunFirstRun() {
   // The toolbar may have come up while the defaults were written.
   toolbar_.Find();
   forms_.SetPromptAllowed(true);
-  ShowBar(CLSID_TBARTavisko, true);
+  ShowBrowserBarOf(browser_, CLSID_TBARTavisko, true);
 }
 
 void HubWindow::CheckLogin() {
   if (login_.IsLoggedIn()) CheckLoginExpiry(login_);
-}
-
-void HubWindow::ShowBar(const CLSID& clsid, bool show) {
-  BStr text = BStr::FromUtf8(GuidToString(clsid));
-  VARIANT bar, shown, size;
-  VariantInit(&bar);
-  bar.vt = VT_BSTR;
-  bar.bstrVal = text.Get();
-  VariantInit(&shown);
-  shown.vt = VT_BOOL;
-  shown.boolVal = show ? VARIANT_TRUE : VARIANT_FALSE;
-  VariantInit(&size);
-  browser_->ShowBrowserBar(&bar, &shown, &size);
 }

@@ -60,8 +60,6 @@ class HubWindow {
   void ShowSidePanel(bool show);
   void RunFirstRun();
   void CheckLogin();
-  // IWebBrowser2::ShowBrowserBar for the band of `clsid`, with no size.
-  void ShowBar(const CLSID& clsid, bool show);
 
   LoginState& login_;
   IWebBrowser2* const browser_;

@@ -19,6 +19,7 @@
 #include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/base/test_home.h"
 #include "platform/com/bstr.h"
+#include "platform/web/browser/show_browser_bar.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/win/automation/automation.h"
@@ -139,17 +140,7 @@ class BandBrowserTest : public ::testing::Test {
     return false;
   }
 
-  HRESULT ShowBar(const CLSID& clsid, bool show) {
-    BStr text = BStr::FromUtf8(GuidToString(clsid));
-    VARIANT which, shown;
-    VariantInit(&which);
-    which.vt = VT_BSTR;
-    which.bstrVal = text.Get();
-    VariantInit(&shown);
-    shown.vt = VT_BOOL;
-    shown.boolVal = show ? VARIANT_TRUE : VARIANT_FALSE;
-    return window_.browser->ShowBrowserBar(&which, &shown, nullptr);
-  }
+  HRESULT ShowBar(const CLSID& clsid, bool show) { return ShowBrowserBarOf(window_.browser.Get(), clsid, show); }
 
   BYTE ButtonState(int command) const {
     std::optional<ToolbarButtonState> button = automation_.ToolbarButton(toolbar_, command);
