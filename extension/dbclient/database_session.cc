@@ -6,7 +6,10 @@
 #include "extension/dbclient/setting_values.h"
 #include "extension/settings/settings_table.h"
 #include "platform/com/class_factory.h"
+#include "platform/rpc/channel.h"
 #include "platform/rpc/local_server.h"
+#include "platform/rpc/object_proxy.h"
+#include "platform/win/input_watch.h"
 
 // The session's _IDBConnectionEvents object. The server calls it on the session's
 // thread while that thread waits in a call to the server or serves its channel.
@@ -121,9 +124,26 @@ void DatabaseSession::Subscribe() {
   if (FAILED(point->Advise(sink_.Get(), &cookie))) return;
   event_point_ = std::move(point);
   advise_cookie_ = cookie;
+  ServeEventsWhileIdle();
+}
+
+void DatabaseSession::ServeEventsWhileIdle() {
+  // The server's events are calls into this process. A call of ours serves them while
+  // it waits for its reply; between calls the thread waits for window messages, so the
+  // connection is watched from its message loop, else the server would wait on this
+  // thread until its next call.
+  std::shared_ptr<Channel> channel = ChannelOf(connection_.Get());
+  if (!channel) return;  // an object of this process: its events are direct calls
+  serving_ = std::make_unique<InputWatch>(channel->connection().fd(), [weak = std::weak_ptr<Channel>(channel)] {
+    std::shared_ptr<Channel> channel = weak.lock();
+    while (channel && channel->ServeIncoming(0) == S_OK) {
+    }
+    return channel && channel->is_open();
+  });
 }
 
 void DatabaseSession::Unsubscribe() {
+  serving_.reset();
   if (!event_point_) return;
   if (advise_cookie_ != 0) event_point_->Unadvise(advise_cookie_);
   event_point_.Reset();

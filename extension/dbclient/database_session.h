@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "dbserver/server/db_interfaces.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/unknown.h"
 
+class InputWatch;
 class LoginState;
 
 // A component's view of its database's events.
@@ -74,6 +76,7 @@ class DatabaseSession {
   friend class EventSink;
 
   void Subscribe();
+  void ServeEventsWhileIdle();
   void Unsubscribe();
   void LoseServer();
 
@@ -89,6 +92,8 @@ class DatabaseSession {
   // the session is gone, and by then it no longer knows the session.
   ComPtr<EventSink> sink_;
   SessionListener* listener_ = nullptr;
+  // Serves the server's calls while the thread is idle in its message loop.
+  std::unique_ptr<InputWatch> serving_;
 };
 
 // The auto-open rule of the web-form features. `declined` is the component's flag

@@ -33,6 +33,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 }
 
 void Connection::Close() {
+  // Shut down first: a duplicate of the descriptor (a watch on it) must not keep the
+  // connection open for the peer.
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   input_.clear();

@@ -1,0 +1,598 @@
+// The extension as a user meets it: tkbrowser scripts drive real browser windows that load
+// Tavisko.so, log in to a database of a real TKDBSvr and save and fill the forms of the
+// test site; tkdb and the registry tell what reached the database and the remembered
+// login. Every test has a home of its own with both servers registered and a database.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "extension/dbclient/remembered_login.h"
+#include "extension/settings/first_run.h"
+#include "extension/settings/registry_key.h"
+#include "extension/settings/settings_table.h"
+#include "extension/toolbar/toolbar_buttons.h"
+#include "extension/toolbar/toolbar_ctrl.h"
+#include "platform/base/test_home.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/com/connection_point.h"
+#include "platform/com/variant.h"
+#include "platform/web/browser/web_browser.h"
+#include "platform/web/html/html_interfaces.h"
+#include "platform/win/automation/automation.h"
+#include "platform/win/automation/gtest_modal_handlers.h"
+#include "platform/win/window.h"
+#include "tools/tksite/site_server.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Words = std::vector<std::string>;
+
+constexpr char kPassword[] = "pw";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A program started with `args` and `input` on its standard input; its output and errors
+// are caught in files of `folder`. The child inherits this test's TAVISKO_HOME.
+class Child {
+ public:
+  Child(const fs::path& folder, const char* program, const Words& args, const std::string& input)
+      : out_(folder / (std::to_string(++started_) + ".out")), err_(folder / (std::to_string(started_) + ".err")) {
+    ::signal(SIGPIPE, SIG_IGN);  // a program that exits without reading its input
+    int in[2];
+    if (::pipe(in) != 0) return;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, in[0], 0);
+    posix_spawn_file_actions_addclose(&files, in[0]);
+    posix_spawn_file_actions_addclose(&files, in[1]);
+    posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program, &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
+    ::close(in[0]);
+    // Small enough for the pipe's buffer: the write never waits for the child.
+    if (pid_ > 0 && !input.empty()) {
+      EXPECT_EQ(::write(in[1], input.data(), input.size()), ssize_t(input.size()));
+    }
+    ::close(in[1]);
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Waits for the exit.
+  Outcome Wait() {
+    Outcome outcome;
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    pid_ = -1;
+    outcome.out = ReadAll(out_);
+    outcome.err = ReadAll(err_);
+    return outcome;
+  }
+
+ private:
+  static inline int started_ = 0;
+  const fs::path out_, err_;
+  pid_t pid_ = -1;
+};
+
+Outcome RunProgram(const fs::path& folder, const char* program, const Words& args, const std::string& input = "") {
+  return Child(folder, program, args, input).Wait();
+}
+
+// tkbrowser reading its commands from a pipe, for tests that act from outside while its
+// windows stay open. Its output and errors arrive on one pipe; killed if still running
+// at the end.
+class PipedBrowser {
+ public:
+  PipedBrowser() {
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, in[0], 0);
+    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_adddup2(&files, out[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&files, fd);
+    char* argv[] = {const_cast<char*>(TKBROWSER_PROGRAM), nullptr};
+    if (posix_spawn(&pid_, TKBROWSER_PROGRAM, &files, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~PipedBrowser() {
+    CloseInput();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // Sends `lines` and reads until each expectation among them has answered, with "ok"
+  // or an error; true when none failed.
+  bool Run(const std::string& lines) {
+    int expectations = 0;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) expectations += line.starts_with("expect-") ? 1 : 0;
+    const size_t start = output_text_.size();
+    if (::write(input_, lines.data(), lines.size()) != ssize_t(lines.size())) return false;
+    for (;;) {
+      int oks = 0, errors = 0;
+      std::istringstream replies(output_text_.substr(start));
+      for (std::string line; std::getline(replies, line);) {
+        oks += line == "ok" ? 1 : 0;
+        errors += line.starts_with("error: ") ? 1 : 0;
+      }
+      if (oks + errors >= expectations) return errors == 0;
+      // Only a hung program makes this wait long; every expectation settles in seconds.
+      pollfd ready = {output_, POLLIN, 0};
+      if (::poll(&ready, 1, 60000) <= 0) return false;
+      char buffer[4096];
+      ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output_text_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  // Ends its input and gives its exit status.
+  int Finish() {
+    CloseInput();
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) > 0;) output_text_.append(buffer, size_t(n));
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& output() const { return output_text_; }
+
+ private:
+  void CloseInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int input_ = -1, output_ = -1;
+  std::string output_text_;
+};
+
+// The Fill and Save pictures of the toolbar as tkbrowser renders them, for the page's
+// form state: 0 nothing to fill or save, 1 stored data to fill, 2 forms to save.
+std::string ExpectFormState(int state) {
+  const char* pictures[] = {R"([Fill] image=4\n    [Save] image=5)", R"([Fill] image=2\n    [Save] image=3)",
+                            R"([Fill] image=4\n    [Save] image=3)"};
+  return std::string("expect-text \"") + pictures[state] + "\"\n";
+}
+
+constexpr char kLoggedIn[] = "expect-text '[Logout v] image=1 checked'\n";
+constexpr char kLoggedOut[] = "expect-text '[Login v]'\n";
+
+class ExtensionEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(home() / "Desktop");
+    ASSERT_EQ(RunProgram(home(), TKDBSVR_PROGRAM, {"/RegServer"}).status, 0);
+    Outcome registered = RunProgram(home(), TKREGSVR_PROGRAM, {TAVISKO_MODULE});
+    ASSERT_EQ(registered.status, 0) << registered.err;
+    ASSERT_EQ(Tkdb({"create", db()}).status, 0);
+    // What the extension writes at its first run, so that no window waits for it.
+    ASSERT_TRUE(WriteFirstRunDefaults());
+    server_ = std::make_unique<SiteServer>(TEST_SITE);
+  }
+
+  fs::path home() const { return home_.path(); }
+  std::string db() const { return (home() / "MyTKDB.xml").string(); }
+  std::string Url(const std::string& path) const { return server_->Url(path); }
+
+  // tkdb with the database's password as the first line of its input.
+  Outcome Tkdb(const Words& args, const std::string& more_input = "") {
+    return RunProgram(home(), TKDB_PROGRAM, args, std::string(kPassword) + "\n" + more_input);
+  }
+  std::string StoredValue(const std::string& key) {
+    Outcome got = Tkdb({"get", db(), key});
+    EXPECT_EQ(got.status, 0) << key << ": " << got.err;
+    return got.out;
+  }
+  std::string WebformsTree() {
+    Outcome tree = Tkdb({"tree", db(), "Webforms"});
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    return tree.out;
+  }
+
+  Outcome RunScript(const std::string& script) {
+    fs::path file = home() / "test.script";
+    std::ofstream(file) << script;
+    return RunProgram(home(), TKBROWSER_PROGRAM, {"--script", file.string()});
+  }
+  // Runs `script` and expects it to succeed.
+  void Succeed(const std::string& script) {
+    Outcome run = RunScript(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+
+  // Loads `path` in the current window and waits for it.
+  std::string Go(const std::string& path) const { return "navigate " + Url(path) + "\nwait-loaded\n"; }
+  std::string Open(const std::string& path) const { return "open " + Url(path) + "\nwait-loaded\n"; }
+  // The next Database Login dialog is answered with this database and password.
+  std::string AnswerLogin() const {
+    return "answer 'Database Login' Login 'File Path:=" + db() + "' 'Password:=" + kPassword + "'\n";
+  }
+  std::string LogInWithButton() const { return AnswerLogin() + "click-button Login\n" + kLoggedIn; }
+
+  // No database path or password remembered, as before the first login.
+  static void ForgetLogin() {
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, false));
+    key.DeleteValue(kDBLastDBPath);
+    key.DeleteValue(kDBLastDBPassword);
+  }
+
+  static void SetNumber(std::string_view name, DWORD number) {
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
+    RegistryValue value{std::string(name)};
+    value.SetNumber(number);
+    ASSERT_TRUE(key.Write(value));
+  }
+
+  TestHome home_;
+  std::unique_ptr<SiteServer> server_;
+};
+
+// While logged in: a page with unsaved forms offers Save only (state 2), Save turns Fill
+// on (state 1), a page without forms offers neither, and the saved page offers Fill
+// again on a later visit with another query string, which the form key leaves out.
+TEST_F(ExtensionEndToEndTest, ToolbarShowsWhetherThePagesFormsWereSaved) {
+  Succeed(Open("/index.html") + ExpectFormState(0) + LogInWithButton() + Go("/signup.html") + ExpectFormState(2) +
+          "type signup firstname Ann\n"
+          "click-button Save\n" +
+          ExpectFormState(1) + Go("/index.html") + ExpectFormState(0) + Go("/login.html") + ExpectFormState(2) +
+          Go("/signup.html?from=elsewhere#top") + ExpectFormState(1) +
+          "click-button Fill\n"
+          "expect-field signup firstname Ann\n");
+  EXPECT_EQ(StoredValue("Webforms/127.0.0.1/signup.html/signup/firstname"), "Ann\n");
+}
+
+// Two saves and two fills of one form: an emptied field keeps what was stored before, a
+// radio group stores the state of its last button (so a middle choice fills as none
+// chosen), a select stores each option; and on a page with repeated names the later
+// field wins and fills every field of that name.
+TEST_F(ExtensionEndToEndTest, SaveAndFillFollowTheRecordedFieldsOfAForm) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::pair<std::string, std::string>> stored;  // key below Webforms/127.0.0.1/, value
+  } cases[] = {
+      {"signup",
+       Go("/signup.html") +
+           "type signup firstname Ann\ntype signup lastname Lee\ncheck signup newsletter on\n"
+           "select signup country Denmark\nselect signup plan plus\nclick-button Save\n" +
+           Go("/signup.html") +
+           // Fill sets the fields in page order; the newsletter box comes last.
+           "click-button Fill\nexpect-field signup newsletter on\n"
+           "expect-field signup firstname Ann\nexpect-field signup lastname Lee\n"
+           "expect-field signup country Denmark\nexpect-field signup plan ''\n"
+           // The user empties the first name, changes the last and picks the last plan.
+           "type signup firstname ''\ntype signup lastname Kim\nselect signup plan family\nclick-button Save\n" +
+           Go("/signup.html") +
+           "click-button Fill\nexpect-field signup newsletter on\n"
+           "expect-field signup firstname Ann\nexpect-field signup lastname Kim\n"
+           "expect-field signup plan family\nexpect-field signup country Denmark\n",
+       {{"signup.html/signup/firstname", "Ann"},
+        {"signup.html/signup/lastname", "Kim"},
+        {"signup.html/signup/plan", "-1"},
+        {"signup.html/signup/country[Choose one]", "0"},
+        {"signup.html/signup/country[Denmark]", "-1"},
+        {"signup.html/signup/country[Japan]", "0"},
+        {"signup.html/signup/newsletter", "-1"}}},
+      {"same names",
+       Go("/same-names.html") + "type contact phone 999\nclick-button Save\n" + Go("/same-names.html") +
+           "type contact phone 0\ntype 1 email nobody@example.invalid\nclick-button Fill\n"
+           R"(expect-text "phone (text) = \"222\"\n  phone (text) = \"222\"")"
+           "\nexpect-field 1 email contact@example.invalid\n",
+       {{"same-names.html/contact/phone", "222"},
+        {"same-names.html/contact/email", "contact@example.invalid"},
+        {"same-names.html/account/account", "A-1001"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Succeed(Open("/index.html") + LogInWithButton() + c.script);
+    for (const auto& [key, value] : c.stored) EXPECT_EQ(StoredValue("Webforms/127.0.0.1/" + key), value + "\n") << key;
+  }
+  // An empty field is never written.
+  EXPECT_NE(Tkdb({"get", db(), "Webforms/127.0.0.1/signup.html/signup/email"}).status, 0);
+}
+
+// Fill while nobody is logged in asks for the login first; cancelled, the page stays as
+// it is, and the next Fill with a login fills it.
+TEST_F(ExtensionEndToEndTest, FillWhileLoggedOutAsksForTheLoginFirst) {
+  Succeed(Open("/signup.html") + LogInWithButton() +
+          "type signup firstname Ann\nclick-button Save\n" + ExpectFormState(1) + "click-button Logout\n" +
+          kLoggedOut + Go("/signup.html") +
+          "answer 'Database Login' Cancel\nclick-button Fill\n" + kLoggedOut +
+          "expect-field signup firstname ''\n" + AnswerLogin() + "click-button Fill\n" + kLoggedIn +
+          "expect-field signup firstname Ann\n");
+}
+
+// The arrow of Login: "Open Default Database" logs in while logged out, "Close Database"
+// logs out while logged in and forgets the password, so the next open asks again.
+TEST_F(ExtensionEndToEndTest, LoginMenusOpenAndCloseTheDatabase) {
+  SetNumber(kDBPersistLoginInfo, 1);  // so that what the run left is still there after it
+  Succeed(Open("/index.html") + AnswerLogin() + "menu 'Login/Open Default Database'\n" + kLoggedIn +
+          "menu 'Logout/Close Database'\n" + kLoggedOut + AnswerLogin() + "menu 'Login/Open Default Database'\n" +
+          kLoggedIn + "menu 'Logout/Close Database'\n" + kLoggedOut + "expect-no-dialog\n");
+  EXPECT_EQ(ReadRememberedPath(), db());
+  EXPECT_EQ(ReadRememberedPassword(), "");
+  // Each menu holds only the items of its state.
+  Outcome wrong = RunScript(Open("/index.html") + "menu 'Login/Close Database'\n");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("expected the menu of \"Login\" to have \"Close Database\""), std::string::npos)
+      << wrong.err;
+}
+
+// A refused login lets the user try again; what was typed stays remembered, except a
+// password the server calls wrong, which is erased.
+TEST_F(ExtensionEndToEndTest, ARefusedLoginErasesOnlyAWrongPassword) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  const std::string not_a_database = (home() / "notes.xml").string();
+  std::ofstream(not_a_database) << "just some notes\n";
+  struct Case {
+    std::string path;
+    std::string password;
+    std::string remembered;
+  } cases[] = {
+      {db(), "wrong", ""},
+      {(home() / "no such folder" / "MyTKDB.xml").string(), "typed-7", "typed-7"},
+      {not_a_database, "typed-8", "typed-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ForgetLogin();  // no silent try with what the case before typed
+    Succeed(Open("/index.html") + "answer 'Database Login' Login 'File Path:=" + c.path + "' 'Password:=" +
+            c.password + "'\nanswer 'Tavisko Error' OK\nanswer 'Database Login' Cancel\n" +
+            "menu 'Login/Open Default Database'\nexpect-no-dialog\n" + kLoggedOut);
+    EXPECT_EQ(ReadRememberedPath(), c.path);
+    EXPECT_EQ(ReadRememberedPassword(), c.remembered);
+  }
+}
+
+// Without a remembered login the dialog is shown four times; with one, the silent try
+// and then three dialogs. Each refusal is answered; a fifth dialog would find no answer
+// and fail the script, and the password typed last shows that the last one came.
+TEST_F(ExtensionEndToEndTest, LoginGivesUpAfterItsAttempts) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  const std::string unusable = (home() / "no such folder" / "MyTKDB.xml").string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> remembered_password;  // with the database's path
+    int dialogs;
+  } cases[] = {{"nothing remembered", std::nullopt, 4}, {"a stale password remembered", "stale", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetLogin();
+    if (c.remembered_password) SaveRememberedLogin(db(), *c.remembered_password);
+    std::string answers = c.remembered_password ? "answer 'Tavisko Error' OK\n" : "";
+    for (int i = 1; i <= c.dialogs; ++i) {
+      answers += "answer 'Database Login' Login 'File Path:=" + unusable + "' 'Password:=try-" + std::to_string(i) +
+                 "'\nanswer 'Tavisko Error' OK\n";
+    }
+    Succeed(Open("/index.html") + answers + "menu 'Login/Open Default Database'\nexpect-no-dialog\n" + kLoggedOut);
+    EXPECT_EQ(ReadRememberedPassword(), "try-" + std::to_string(c.dialogs));
+  }
+}
+
+// With auto-login on and a remembered login, the first page with forms logs in without a
+// word; the page without forms before it does not. With auto-login off nothing logs in.
+TEST_F(ExtensionEndToEndTest, AutoLoginOpensTheRememberedDatabaseAtTheFirstPageWithForms) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  struct Case {
+    DWORD auto_login;
+    const char* after_forms;
+  } cases[] = {{1, kLoggedIn}, {0, kLoggedOut}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.auto_login);
+    SetNumber(kDBEnableAutoLogin, c.auto_login);
+    SaveRememberedLogin(db(), kPassword);
+    Succeed(Open("/index.html") + kLoggedOut + Go("/signup.html") + c.after_forms + ExpectFormState(2) +
+            "expect-no-dialog\n");
+  }
+}
+
+// With auto-login on but no remembered password, the first page with forms asks once;
+// after a cancel later pages do not ask (an unanswered dialog would fail the script)
+// until a login and a logout have happened.
+TEST_F(ExtensionEndToEndTest, AutoLoginAsksOnceUntilTheNextLoginOrLogout) {
+  SetNumber(kDBEnableAutoLogin, 1);
+  SaveRememberedLogin(db(), "");
+  Succeed("answer 'Database Login' Cancel\n" + Open("/signup.html") + kLoggedOut + Go("/login.html") +
+          Go("/same-names.html") + kLoggedOut + LogInWithButton() + "click-button Logout\n" + kLoggedOut +
+          AnswerLogin() + Go("/login.html") + kLoggedIn + ExpectFormState(2));
+}
+
+// A password changed from outside makes the server tell its clients to log out: both
+// windows of the browser process show the logged-out toolbar, though only the first
+// window's session was connected to receive it, and the password is forgotten. The
+// windows are idle meanwhile, as a user's are.
+TEST_F(ExtensionEndToEndTest, PasswordChangedElsewhereLogsOutEveryWindow) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  PipedBrowser browser;
+  ASSERT_TRUE(browser.started());
+  ASSERT_TRUE(browser.Run(Open("/signup.html") + LogInWithButton() + Open("/login.html") + kLoggedIn))
+      << browser.output();
+  ASSERT_EQ(ReadRememberedPassword(), kPassword);
+  Child passwd(home(), TKDB_PROGRAM, {"passwd", db()}, std::string(kPassword) + "\nnew-pw\n");
+  EXPECT_TRUE(browser.Run(std::string(kLoggedOut) + "window 1\n" + kLoggedOut)) << browser.output();
+  // A page with forms afterwards finds nobody logged in, and tkdb had its answer.
+  EXPECT_TRUE(browser.Run(Go("/signup.html") + kLoggedOut)) << browser.output();
+  Outcome changed = passwd.Wait();
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(browser.Finish(), 0);
+  EXPECT_EQ(ReadRememberedPassword(), "");
+  EXPECT_EQ(RunProgram(home(), TKDB_PROGRAM, {"info", db()}, "new-pw\n").status, 0);
+}
+
+// --- A frame navigated after the page loaded. tkbrowser follows links of the top page
+// only, so this test drives a browser window in its own process, where the extension is
+// loaded as in any browser, and navigates the frame's own browser as a click on a link
+// inside the frame does.
+
+// Counts the DocumentComplete events of a window (its frames' too) by address.
+class CompletedLoads final : public ComObject<DWebBrowserEvents2> {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    if (dispid != DISPID_DOCUMENTCOMPLETE || params == nullptr || params->cArgs != 2) return S_OK;
+    const VARIANT& url = params->rgvarg[0];
+    if (url.vt != (VT_BYREF | VT_VARIANT) || url.pvarVal->vt != VT_BSTR) return S_OK;
+    std::lock_guard<std::mutex> lock(mutex_);
+    urls_.push_back(Utf16ToUtf8(BstrView(url.pvarVal->bstrVal)));
+    changed_.notify_all();
+    return S_OK;
+  }
+  // Waits until `url` has completed `count` times in all.
+  bool WaitFor(const std::string& url, int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30),
+                             [&] { return std::count(urls_.begin(), urls_.end(), url) >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> urls_;
+};
+
+HRESULT NavigateTo(IWebBrowser2* browser, const std::string& url) {
+  VARIANT address;
+  VariantInit(&address);
+  address.vt = VT_BSTR;
+  address.bstrVal = SysAllocStringUtf8(url);
+  HRESULT hr = browser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
+  VariantClear(&address);
+  return hr;
+}
+
+// The browsers of the page's frames, in document order. Runs on the window's thread.
+std::vector<ComPtr<IWebBrowser2>> FrameBrowsers(IWebBrowser2* top) {
+  std::vector<ComPtr<IWebBrowser2>> frames;
+  ComPtr<IDispatch> document_object;
+  if (top->get_Document(document_object.Receive()) != S_OK) return frames;
+  ComPtr<IHTMLDocument2> document = document_object.As<IHTMLDocument2>();
+  ComPtr<IHTMLElementCollection> all;
+  if (!document || FAILED(document->get_all(all.Receive())) || !all) return frames;
+  LONG length = 0;
+  all->get_length(&length);
+  for (LONG i = 0; i < length; ++i) {
+    VARIANT index, none;
+    VariantInit(&index);
+    VariantInit(&none);
+    index.vt = VT_I4;
+    index.lVal = i;
+    ComPtr<IDispatch> item;
+    if (FAILED(all->item(index, none, item.Receive())) || !item || !item.As<IHTMLFrameElement>()) continue;
+    if (ComPtr<IWebBrowser2> frame = item.As<IWebBrowser2>()) frames.push_back(frame);
+  }
+  return frames;
+}
+
+TEST_F(ExtensionEndToEndTest, NavigatingAFrameForgetsTheFormsSoSaveStoresNothing) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  SaveRememberedLogin(db(), kPassword);  // Save logs in without a dialog
+  TestModalHandlers dialogs;             // none may open
+  const Automation automation;
+  BrowserWindow window;
+  ASSERT_EQ(OpenBrowserWindow("", &window), S_OK);
+  auto loads = MakeComObject<CompletedLoads>();
+  {
+    ComPtr<IConnectionPointContainer> container = window.browser.As<IConnectionPointContainer>();
+    ComPtr<IConnectionPoint> point;
+    ASSERT_TRUE(container && SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Receive())));
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(static_cast<IDispatch*>(loads.Get()), &cookie), S_OK);
+  }
+  HWND toolbar = automation.FindControlByClass(window.frame, kToolbarCtrlClass);
+  ASSERT_NE(toolbar, nullptr);
+  auto save_then_load = [&](const std::string& next, int times) {
+    ASSERT_TRUE(automation.ClickToolbarButton(toolbar, kCmdSave));
+    // The load is queued behind the save on the window's thread, so the save is over
+    // when it completes.
+    ASSERT_EQ(NavigateTo(window.browser.Get(), Url(next)), S_OK);
+    ASSERT_TRUE(loads->WaitFor(Url(next), times));
+  };
+
+  ASSERT_EQ(NavigateTo(window.browser.Get(), Url("/frames.html")), S_OK);
+  ASSERT_TRUE(loads->WaitFor(Url("/frames.html"), 1));
+  // The navigation frame's link "Main page" loads its page into the main frame.
+  std::vector<ComPtr<IWebBrowser2>> frames;
+  ASSERT_TRUE(RunOnWindowThread(window.frame, [&] { frames = FrameBrowsers(window.browser.Get()); }));
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(NavigateTo(frames[1].Get(), Url("/frame-main.html")), S_OK);
+  ASSERT_TRUE(loads->WaitFor(Url("/frame-main.html"), 2));
+  save_then_load("/frames.html", 2);
+  EXPECT_EQ(WebformsTree(), "");
+
+  // Loaded again and not navigated inside, the frameset's forms are saved.
+  save_then_load("/index.html", 1);
+  std::string tree = WebformsTree();
+  EXPECT_NE(tree.find("  frame-nav.html\n    quicksearch\n      q\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("  frame-main.html\n    feedback\n      email\n"), std::string::npos) << tree;
+
+  // The frames' objects belong to the window's thread.
+  RunOnWindowThread(window.frame, [&] { frames.clear(); });
+  window.browser->Quit();
+  window.browser.Reset();
+  EXPECT_EQ(WaitForSingleObject(window.thread, 10000), WAIT_OBJECT_0);
+  CloseHandle(window.thread);
+}
+
+}  // namespace
