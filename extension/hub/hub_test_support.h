@@ -26,7 +26,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/web/browser/browser_test_support.h"
 #include "platform/web/browser/frame_panes.h"
-#include "platform/web/browser/show_browser_bar.h"
+#include "platform/web/browser/browser_calls.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/web/host/test_extension/test_extension.h"
 

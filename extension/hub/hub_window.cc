@@ -9,7 +9,7 @@
 #include "extension/hub/hub_messages.h"
 #include "extension/module/module_ids.h"
 #include "extension/settings/first_run.h"
-#include "platform/web/browser/show_browser_bar.h"
+#include "platform/web/browser/browser_calls.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
 

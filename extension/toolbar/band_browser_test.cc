@@ -19,7 +19,7 @@
 #include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/base/test_home.h"
 #include "platform/com/bstr.h"
-#include "platform/web/browser/show_browser_bar.h"
+#include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/win/automation/automation.h"

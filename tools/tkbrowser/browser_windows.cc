@@ -5,6 +5,7 @@
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
+#include "platform/web/browser/browser_calls.h"
 #include "platform/win/window.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/html_access.h"
@@ -20,12 +21,7 @@ std::string BrowserText(IWebBrowser2* browser, HRESULT (IWebBrowser::*getter)(BS
 }
 
 void StartLoad(IWebBrowser2* browser, const std::string& url) {
-  VARIANT address;
-  VariantInit(&address);
-  address.vt = VT_BSTR;
-  address.bstrVal = SysAllocStringUtf8(url);
-  HRESULT hr = browser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
-  VariantClear(&address);
+  HRESULT hr = NavigateTo(browser, url);
   if (FAILED(hr)) throw CommandError("navigating to " + url + " failed (" + HresultText(hr) + ")");
 }
 

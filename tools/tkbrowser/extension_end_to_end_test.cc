@@ -33,6 +33,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/variant.h"
+#include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/html/html_interfaces.h"
 #include "platform/win/automation/automation.h"
@@ -512,15 +513,6 @@ class CompletedLoads final : public ComObject<DWebBrowserEvents2> {
   std::vector<std::string> urls_;
 };
 
-HRESULT NavigateTo(IWebBrowser2* browser, const std::string& url) {
-  VARIANT address;
-  VariantInit(&address);
-  address.vt = VT_BSTR;
-  address.bstrVal = SysAllocStringUtf8(url);
-  HRESULT hr = browser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
-  VariantClear(&address);
-  return hr;
-}
 
 // The browsers of the page's frames, in document order. Runs on the window's thread.
 std::vector<ComPtr<IWebBrowser2>> FrameBrowsers(IWebBrowser2* top) {

@@ -15,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/com/connection_point.h"
 #include "platform/inet/test_http_server.h"
+#include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/win/window.h"
 
@@ -157,15 +158,7 @@ class BrowserTest : public ::testing::Test {
     return window;
   }
 
-  static HRESULT Navigate(IWebBrowser2* browser, const std::string& url) {
-    VARIANT address;
-    VariantInit(&address);
-    address.vt = VT_BSTR;
-    address.bstrVal = SysAllocStringUtf8(url);
-    HRESULT hr = browser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
-    VariantClear(&address);
-    return hr;
-  }
+  static HRESULT Navigate(IWebBrowser2* browser, const std::string& url) { return NavigateTo(browser, url); }
 
   // Quits the window (when still open) and waits for its thread.
   static void Close(BrowserWindow& window) {
