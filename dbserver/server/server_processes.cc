@@ -1,11 +1,11 @@
 #include "dbserver/server/server_processes.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -20,14 +20,30 @@ int RunServerToEnd(const char* server_path, const char* argument) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
+// The text of a /proc file, "" when the process went away meanwhile (a stream would
+// throw on that read error).
+std::string ReadProcFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char buffer[512];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return got < 0 ? "" : text;
+}
+
+}  // namespace
+
 std::vector<pid_t> ServerChildren(const char* server_path) {
   const std::filesystem::path server = std::filesystem::canonical(server_path);
   std::vector<pid_t> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = ReadProcFile(entry.path() / "stat");
     // "pid (comm) state ppid ...": the command may hold spaces, so read after ')'.
     const size_t close = text.rfind(')');
     if (close == std::string::npos) continue;
