@@ -19,7 +19,13 @@ class TestHome {
   }
   ~TestHome() {
     ::unsetenv("TAVISKO_HOME");
-    std::filesystem::remove_all(path_);
+    // A server the test started may still be saving here: a file that vanishes under
+    // the walk fails it, so the walk is repeated.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      std::error_code error;
+      std::filesystem::remove_all(path_, error);
+      if (!error) break;
+    }
   }
   TestHome(const TestHome&) = delete;
   TestHome& operator=(const TestHome&) = delete;

@@ -29,6 +29,7 @@
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/base/test_home.h"
+#include "platform/base/test_program.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
@@ -124,34 +125,9 @@ Outcome RunProgram(const fs::path& folder, const char* program, const Words& arg
 // at the end.
 class PipedBrowser {
  public:
-  PipedBrowser() {
-    ::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, in[0], 0);
-    posix_spawn_file_actions_adddup2(&files, out[1], 1);
-    posix_spawn_file_actions_adddup2(&files, out[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&files, fd);
-    char* argv[] = {const_cast<char*>(TKBROWSER_PROGRAM), nullptr};
-    if (posix_spawn(&pid_, TKBROWSER_PROGRAM, &files, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&files);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-  }
-  ~PipedBrowser() {
-    CloseInput();
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (output_ >= 0) ::close(output_);
-  }
+  PipedBrowser() : program_(TKBROWSER_PROGRAM, {}, /*merge_errors=*/true) {}
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return program_.started(); }
 
   // Sends `lines` and reads until each expectation among them has answered, with "ok"
   // or an error; true when none failed.
@@ -159,46 +135,31 @@ class PipedBrowser {
     int expectations = 0;
     std::istringstream in(lines);
     for (std::string line; std::getline(in, line);) expectations += line.starts_with("expect-") ? 1 : 0;
-    const size_t start = output_text_.size();
-    if (::write(input_, lines.data(), lines.size()) != ssize_t(lines.size())) return false;
+    const size_t start = program_.output().size();
+    if (!program_.Write(lines)) return false;
     for (;;) {
       int oks = 0, errors = 0;
-      std::istringstream replies(output_text_.substr(start));
+      std::istringstream replies(program_.output().substr(start));
       for (std::string line; std::getline(replies, line);) {
         oks += line == "ok" ? 1 : 0;
         errors += line.starts_with("error: ") ? 1 : 0;
       }
       if (oks + errors >= expectations) return errors == 0;
       // Only a hung program makes this wait long; every expectation settles in seconds.
-      pollfd ready = {output_, POLLIN, 0};
-      if (::poll(&ready, 1, 60000) <= 0) return false;
-      char buffer[4096];
-      ssize_t n = ::read(output_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output_text_.append(buffer, static_cast<size_t>(n));
+      if (!program_.ReadMore(std::chrono::minutes(1))) return false;
     }
   }
   // Ends its input and gives its exit status.
   int Finish() {
-    CloseInput();
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) > 0;) output_text_.append(buffer, size_t(n));
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    program_.CloseInput();
+    while (program_.ReadMore(std::chrono::minutes(1))) {
+    }
+    return program_.Wait();
   }
-  const std::string& output() const { return output_text_; }
+  const std::string& output() const { return program_.output(); }
 
  private:
-  void CloseInput() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  int input_ = -1, output_ = -1;
-  std::string output_text_;
+  TestProgram program_;
 };
 
 // The Fill and Save pictures of the toolbar as tkbrowser renders them, for the page's

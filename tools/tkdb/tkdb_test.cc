@@ -19,6 +19,7 @@
 
 #include "dbserver/engine/db_errors.h"
 #include "platform/base/test_home.h"
+#include "platform/base/test_program.h"
 #include "tools/tkdb/error_names.h"
 #include "tools/tkdb/words.h"
 
@@ -153,75 +154,6 @@ Result RunProgram(const std::string& folder, const char* program, const Words& a
   result.err = ReadWholeFile(err_path);
   return result;
 }
-
-// A program left running with pipes to its standard input and output, for the
-// commands that wait for events. Killed at the end of the test if still running.
-class RunningProgram {
- public:
-  RunningProgram(const char* program, const Words& args) {
-    ::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-  }
-  ~RunningProgram() {
-    CloseInput();
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (output_ >= 0) ::close(output_);
-  }
-
-  bool started() const { return pid_ > 0; }
-  void Write(const std::string& text) { EXPECT_EQ(::write(input_, text.data(), text.size()), ssize_t(text.size())); }
-  void CloseInput() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-  }
-  // Reads its output until `text` has appeared in what was read (true) or the output
-  // ended or `patience` passed (false); the output read so far is in output().
-  bool ReadUntil(const std::string& text, std::chrono::milliseconds patience = std::chrono::minutes(1)) {
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (output_text_.find(text) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      pollfd ready = {output_, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buffer[4096];
-      ssize_t n = ::read(output_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output_text_.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-  }
-  const std::string& output() const { return output_text_; }
-  // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1.
-  int Wait(int signal = 0) {
-    if (signal != 0) ::kill(pid_, signal);
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1, output_ = -1;
-  std::string output_text_;
-};
 
 class TkdbTest : public ::testing::Test {
  protected:
@@ -410,11 +342,13 @@ TEST_F(TkdbTest, ShellWritesEventsBeforeTheReplyOfTheCallThatCausedThem) {
 // between commands, see what two further tkdb processes do.
 TEST_F(TkdbTest, EventsReachWatchersInOtherProcesses) {
   Succeed({"create", db_}, "pw\n");
-  RunningProgram watcher(TKDB_PROGRAM, {"watch", db_});
-  RunningProgram shell(TKDB_PROGRAM, {"shell"});
+  // Left running with pipes to their input and output, for the commands that wait for
+  // events.
+  TestProgram watcher(TKDB_PROGRAM, {"watch", db_});
+  TestProgram shell(TKDB_PROGRAM, {"shell"});
   ASSERT_TRUE(watcher.started() && shell.started());
-  watcher.Write("pw\n");
-  shell.Write("open " + QuoteValue(db_) + " pw\n1 watch\n");
+  EXPECT_TRUE(watcher.Write("pw\n"));
+  EXPECT_TRUE(shell.Write("open " + QuoteValue(db_) + " pw\n1 watch\n"));
   ASSERT_TRUE(shell.ReadUntil("ok\n")) << shell.output();
   // The watcher says nothing before its first event and may not have advised its sink
   // yet, so writes are repeated until it reports one.

@@ -1,0 +1,93 @@
+// For tests: a program run with its standard input and output on pipes, so a test can
+// talk to it line by line while it runs. Killed, if still running, when destroyed.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class TestProgram {
+ public:
+  // Runs `program` with `args` in this process's environment; `merge_errors` sends its
+  // standard error to the same pipe as its output.
+  TestProgram(const char* program, const std::vector<std::string>& args, bool merge_errors = false) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (merge_errors) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~TestProgram() {
+    CloseInput();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+  }
+  TestProgram(const TestProgram&) = delete;
+  TestProgram& operator=(const TestProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool Write(const std::string& text) { return ::write(input_, text.data(), text.size()) == ssize_t(text.size()); }
+  void CloseInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+  // Adds what the program wrote next to output(), waiting at most `patience`; false when
+  // nothing came in that time or the output ended.
+  bool ReadMore(std::chrono::milliseconds patience) {
+    pollfd ready = {output_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(patience.count())) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = ::read(output_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_text_.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  // Reads until `text` has appeared in output() (true), or the output ended or
+  // `patience` passed (false).
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds patience = std::chrono::minutes(1)) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (output_text_.find(text) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadMore(left)) return false;
+    }
+    return true;
+  }
+  const std::string& output() const { return output_text_; }
+  // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1.
+  int Wait(int signal = 0) {
+    if (signal != 0) ::kill(pid_, signal);
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1, output_ = -1;
+  std::string output_text_;
+};
