@@ -336,7 +336,7 @@ TEST_F(HelperObjectTest, ASiteWithoutServicesIsRefusedAndOneWithoutABrowserLeave
 TEST_F(HelperObjectTest, ShowSidePanelShowsTheBarExactlyForOne) {
   BrowserWindow& window = OpenLogged();
   const HWND hub = HubWindows(window.frame).at(0);
-  const HWND area = FindDescendant(window.frame, kExplorerBarAreaClass);
+  const HWND area = FindDescendantOfClass(window.frame, kExplorerBarAreaClass);
   ASSERT_NE(area, nullptr);
   ASSERT_FALSE(IsWindowVisible(area));
   const struct {

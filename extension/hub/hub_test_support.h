@@ -34,25 +34,6 @@ namespace hub_test {
 
 using GetClassObjectEntry = HRESULT (*)(REFCLSID, REFIID, void**);
 
-inline HWND FindDescendant(HWND parent, const char* class_name) {
-  struct Search {
-    const char* class_name;
-    HWND found = nullptr;
-  } search{class_name};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM lparam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lparam);
-        char name[64] = "";
-        GetClassNameA(hwnd, name, sizeof name);
-        if (std::string(name) != s->class_name) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The hub windows among the frame's children.
 inline std::vector<HWND> HubWindows(HWND frame) {
   std::vector<HWND> hubs;
@@ -244,7 +225,7 @@ class HubBrowserTest : public BrowserTest {
     for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
   }
 
-  static HWND Rebar(HWND frame) { return FindDescendant(frame, REBARCLASSNAMEA); }
+  static HWND Rebar(HWND frame) { return FindDescendantOfClass(frame, REBARCLASSNAMEA); }
 
   // Whether the toolbar band (the only band of the rebar) is shown.
   static bool ToolbarBandShown(HWND frame) {

@@ -34,25 +34,6 @@ int Count(const std::vector<std::string>& calls, const std::string& call) {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-HWND FindDescendantOfClass(HWND parent, const char* class_name) {
-  struct Search {
-    const char* class_name;
-    HWND found = nullptr;
-  } search{class_name};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM lparam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lparam);
-        char name[64] = "";
-        GetClassNameA(hwnd, name, sizeof name);
-        if (std::string(name) != s->class_name) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 class BrowserExtensionsTest : public BrowserTest {
  protected:
   void SetUp() override {

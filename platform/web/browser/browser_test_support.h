@@ -19,6 +19,27 @@
 #include "platform/web/browser/web_browser.h"
 #include "platform/win/window.h"
 
+// The first descendant of `parent` (depth first, in window order) of class `class_name`,
+// or null.
+inline HWND FindDescendantOfClass(HWND parent, const char* class_name) {
+  struct Search {
+    const char* class_name;
+    HWND found = nullptr;
+  } search{class_name};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM lparam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lparam);
+        char name[64] = "";
+        GetClassNameA(hwnd, name, sizeof name);
+        if (std::string(name) != s->class_name) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 struct SeenEvent {
   DISPID dispid;
   IDispatch* browser;  // compared only, never called
