@@ -13,6 +13,7 @@
 #include "platform/base/file.h"
 #include "platform/base/path.h"
 #include "platform/base/text.h"
+#include "platform/xml/xml_text.h"
 #include "shared/cipher/value_cipher.h"
 
 namespace {
@@ -123,7 +124,8 @@ HRESULT CDBConnection::Create(BSTR location, BSTR master, DWORD* error_info) {
   location_ = Utf16ToUtf8(BstrView(location));
   if (!error_info) return DBE_BAD_KEY_PATH;
   *error_info = ERROR_SUCCESS;
-  if (location_.empty()) return DBE_BAD_LOCATION;
+  // The file system would end a path at a NUL and open another file than the one named.
+  if (location_.empty() || location_.find('\0') != std::string::npos) return DBE_BAD_LOCATION;
   if (SysStringLen(master) == 0) return DBE_BAD_PASSWORD;
   DWORD error = CreateNewFile(location_, kDatabaseTemplate);
   if (error != ERROR_SUCCESS) {
@@ -138,7 +140,8 @@ HRESULT CDBConnection::Create(BSTR location, BSTR master, DWORD* error_info) {
 }
 
 HRESULT CDBConnection::Connect(BSTR location, BSTR master) {
-  if (SysStringLen(location) == 0) return DBE_BAD_LOCATION;
+  if (SysStringLen(location) == 0 || BstrView(location).find(u'\0') != std::u16string_view::npos)
+    return DBE_BAD_LOCATION;
   if (SysStringLen(master) == 0) return DBE_BAD_PASSWORD;
   location_ = Utf16ToUtf8(BstrView(location));
   HRESULT hr = document_.Load(location_);
@@ -177,7 +180,10 @@ HRESULT CDBConnection::ReadInfo(std::string_view entry, BSTR* text) {
   return hr;
 }
 
+bool CDBConnection::IsStorableText(BSTR text) { return IsXmlText(Utf16ToUtf8(BstrView(text))); }
+
 HRESULT CDBConnection::WriteInfo(std::string_view entry, BSTR text) {
+  if (!IsStorableText(text)) return DBE_BAD_CHARACTER;
   HRESULT hr = S_OK;
   {
     Lock lock(data_lock_);
@@ -202,6 +208,9 @@ HRESULT CDBConnection::SetOwner(BSTR name) { return WriteInfo("Owner", name); }
 HRESULT CDBConnection::SetDBName(BSTR name) { return WriteInfo("Name", name); }
 
 HRESULT CDBConnection::UpdateDBInfo(BSTR master, BSTR title, BSTR owner_name) {
+  // Other failures are ignored, but text that cannot be stored is refused whole, so
+  // that the caller learns that neither was kept.
+  if (!IsStorableText(title) || !IsStorableText(owner_name)) return DBE_BAD_CHARACTER;
   SetDBName(title);
   SetOwner(owner_name);
   return S_OK;

@@ -35,6 +35,7 @@ class CDBConnection {
   // Writes a new file (failing when anything exists at the location) and opens it.
   // `error_info` receives the system's error code of a failed file creation.
   HRESULT Create(BSTR location, BSTR master, DWORD* error_info);
+  // Both refuse a location that is empty or holds a NUL with DBE_BAD_LOCATION.
   HRESULT Connect(BSTR location, BSTR master);
   HRESULT Authenticate(BSTR master);
   HRESULT Close();
@@ -43,14 +44,24 @@ class CDBConnection {
   HRESULT ChangePassword(BSTR old_key, BSTR new_key);
   HRESULT GetOwner(BSTR* name);
   HRESULT GetDBName(BSTR* name);
+  // The owner and the display name are stored in clear: text that the file cannot
+  // hold (see IsXmlText) is refused with DBE_BAD_CHARACTER and nothing is stored.
   HRESULT SetOwner(BSTR name);
   HRESULT SetDBName(BSTR name);
+  // Both, ignoring their failures, except that text which cannot be stored refuses
+  // the call whole with DBE_BAD_CHARACTER.
   HRESULT UpdateDBInfo(BSTR master, BSTR title, BSTR owner_name);
   HRESULT GetLastModifiedStr(BSTR* date);
   HRESULT GetLastAccessedDateStr(BSTR* date);
 
-  // Key operations; all but CloseKey check the master key first.
+  // Key operations; all but CloseKey check the master key first. Only the first
+  // component of a key path may name a tree ("Userdata", "Webforms") and address its
+  // plain element; deeper components are enciphered whatever they say, and where a
+  // file of an older version holds such a name plain below the root, that element is
+  // found, listed, written into and deleted as it stands.
   HRESULT LookupKey(BSTR master, BSTR key, BSTR* value);
+  // CreateKey and CreateLink refuse a key name holding a NUL with DBE_BAD_CHARACTER,
+  // CreateLink also a link target that the file cannot hold; nothing is created.
   HRESULT CreateKey(BSTR master, BSTR key, BSTR value);
   HRESULT DeleteKey(BSTR master, BSTR key);
   // A two-dimensional BSTR array: per child its name and its flags as "%X".
@@ -85,6 +96,10 @@ class CDBConnection {
   // master key (DBE_BAD_PASSWORD, with the lock released, on any failure) and walks
   // the key path.
   HRESULT BeginKeyOperation(BSTR master, BSTR key, bool create, Lock* lock, WalkResult* walk);
+  // Its first steps: the lock, the cursor and the master key.
+  HRESULT LockAndValidate(BSTR master, Lock* lock);
+  // True when `text` can be stored in clear (as an attribute of the file).
+  static bool IsStorableText(BSTR text);
   HRESULT ReadInfo(std::string_view entry, BSTR* text);
   HRESULT WriteInfo(std::string_view entry, BSTR text);
   HRESULT ChangePasswordLocked(std::u16string_view old_key, std::u16string_view new_key);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "dbserver/engine/db_constants.h"
 #include "dbserver/engine/db_errors.h"
@@ -16,6 +17,7 @@
 #include "dbserver/engine/time_text.h"
 #include "platform/base/clock.h"
 #include "platform/base/file.h"
+#include "platform/base/text.h"
 #include "platform/com/safearray.h"
 #include "platform/xml/xml_document.h"
 
@@ -145,6 +147,8 @@ TEST_F(DBConnectionTest, CreateErrors) {
       {PathOf("b.xml"), u"", true, DBE_BAD_PASSWORD, 0},
       {PathOf("exists.xml"), u"pw", true, DBE_FILE_WRITE, ERROR_FILE_EXISTS},
       {PathOf("no/such/folder.xml"), u"pw", true, DBE_FILE_WRITE, ERROR_FILE_NOT_FOUND},
+      // The file system would stop at the NUL and create "c.xml".
+      {PathOf("c.xml") + std::string("\0.txt", 5), u"pw", true, DBE_BAD_LOCATION, 0},
   };
   for (const auto& c : cases) {
     CDBConnection connection;
@@ -160,6 +164,7 @@ TEST_F(DBConnectionTest, CreateErrors) {
   EXPECT_EQ(ReadFile(PathOf("exists.xml")), "keep me");
   EXPECT_FALSE(fs::exists(PathOf("a.xml")));
   EXPECT_FALSE(fs::exists(PathOf("b.xml")));
+  EXPECT_FALSE(fs::exists(PathOf("c.xml")));
 }
 
 TEST_F(DBConnectionTest, ConnectErrors) {
@@ -199,6 +204,7 @@ TEST_F(DBConnectionTest, ConnectErrors) {
       {"nomodified.xml", u"right", DBE_BAD_DBINFO},
       {"odd.xml", u"right", DBE_BAD_PASSWORD},
       {"nothex.xml", u"right", DBE_BAD_PASSWORD},
+      {std::string("good.xml\0.txt", 13), u"right", DBE_BAD_LOCATION},
   };
   for (const auto& c : cases) {
     CDBConnection connection;
@@ -299,6 +305,54 @@ TEST_F(DBConnectionTest, OwnerAndNameAreReadAndWrittenWithEvents) {
   ASSERT_EQ(connection.Authenticate(B(u"secret").Get()), S_OK);
   EXPECT_EQ(events.changed, 4);
   EXPECT_EQ(events.logout, 0);
+}
+
+// The owner and the name are stored in clear. Text that XML cannot hold is refused
+// before anything changes; everything else, control characters that XML allows
+// included, is kept as given in a file that a strict reader accepts.
+TEST_F(DBConnectionTest, OwnerAndNameRefuseTextTheFileCannotHold) {
+  CDBConnection connection;
+  CreateDatabase(connection, "db.xml");
+  ASSERT_EQ(connection.Commit(), S_OK);
+  const std::string before = ReadFile(PathOf("db.xml"));
+  EventRecorder events(&connection);
+  connection.SetEventSink(&events);
+
+  const struct {
+    const char* name;
+    std::function<HRESULT(BSTR text)> set;
+  } setters[] = {
+      {"SetOwner", [&](BSTR text) { return connection.SetOwner(text); }},
+      {"SetDBName", [&](BSTR text) { return connection.SetDBName(text); }},
+      {"UpdateDBInfo title", [&](BSTR text) { return connection.UpdateDBInfo(nullptr, text, B(u"Ana").Get()); }},
+      {"UpdateDBInfo owner", [&](BSTR text) { return connection.UpdateDBInfo(nullptr, B(u"Home").Get(), text); }},
+  };
+  const std::u16string refused[] = {
+      u"a\x01", u"\x08", u"\x0B", u"\x0C", u"x\x1F", std::u16string(u"Ana\0Lee", 7), u"\uFFFE", u"end \uFFFF",
+  };
+  for (const auto& setter : setters) {
+    for (const std::u16string& text : refused) {
+      SCOPED_TRACE(std::string(setter.name) + " " + testing::PrintToString(Utf16ToUtf8(text)));
+      EXPECT_EQ(setter.set(B(text).Get()), DBE_BAD_CHARACTER);
+    }
+  }
+  EXPECT_EQ(events.changed, 0);
+  ASSERT_EQ(connection.Commit(), S_OK);
+  EXPECT_EQ(ReadFile(PathOf("db.xml")), before);
+
+  const std::u16string kept = u"Tab\tLF\nCR\r <&>\"' \x7F\x85 \uFFFD \U0010FFFF \xD800";
+  ASSERT_EQ(connection.SetOwner(B(kept).Get()), S_OK);
+  ASSERT_EQ(connection.SetDBName(B(kept).Get()), S_OK);
+  ASSERT_EQ(connection.Commit(), S_OK);
+  EXPECT_TRUE(IsStrictXml(ReadFile(PathOf("db.xml"))));
+  CDBConnection reopened;
+  ASSERT_EQ(Connect(reopened, PathOf("db.xml"), u"secret"), S_OK);
+  BStr owner, name;
+  ASSERT_EQ(reopened.GetOwner(owner.Receive()), S_OK);
+  ASSERT_EQ(reopened.GetDBName(name.Receive()), S_OK);
+  const std::u16string expected = Utf8ToUtf16(Utf16ToUtf8(kept));  // the lone surrogate as U+FFFD
+  EXPECT_EQ(owner.View(), expected);
+  EXPECT_EQ(name.View(), expected);
 }
 
 TEST_F(DBConnectionTest, OwnerWithoutDBInfoIsReported) {

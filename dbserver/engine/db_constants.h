@@ -23,7 +23,10 @@ constexpr char kValidationTextBytes[] = {
 constexpr std::string_view kValidationText(kValidationTextBytes, sizeof kValidationTextBytes);
 static_assert(kValidationText.size() == 49);
 
-// Names of the two key trees; a path component equal to one of them is stored under
-// its plain name at any depth.
+// Names of the two key trees, stored under their plain names as children of the
+// document element. Below it they are key names like any other and enciphered; files
+// of older versions may still hold them plain there.
 constexpr std::string_view kUserdata = "Userdata";
 constexpr std::string_view kWebforms = "Webforms";
+
+constexpr bool IsTreeName(std::string_view name) { return name == kUserdata || name == kWebforms; }

@@ -17,6 +17,27 @@ class DBDocumentTest : public EngineTest {
   CDBDocument document_;
 };
 
+// The strict reader of the tests refuses what our writer made of such text before.
+TEST(StrictXmlTest, RefusesCharactersThatXmlDoesNotAllow) {
+  const struct {
+    std::string_view text;
+    bool accepted;
+  } cases[] = {
+      {"<?xml version='1.0' encoding='UTF-8'?><a b=\"&#09;&#10;&#13;&#x20;&lt;\">\t\r\n</a>", true},
+      {"<a b=\"\xEF\xBF\xBD \xF4\x8F\xBF\xBF \x7F\"/>", true},
+      {"<a b=\"&#01;\"/>", false},
+      {"<a b=\"&#x1F;\"/>", false},
+      {"<a b=\"&#xFFFE;\"/>", false},
+      {"<a b=\"&#1114112;\"/>", false},
+      {"<a b=\"&#;\"/>", false},
+      {"<a b=\"\xEF\xBF\xBF\"/>", false},
+      {"<a>\x01</a>", false},
+      {"<a b=\"\xC3\x28\"/>", false},
+      {"<a>", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(static_cast<bool>(IsStrictXml(c.text)), c.accepted) << c.text;
+}
+
 TEST_F(DBDocumentTest, LoadErrors) {
   WriteFile(PathOf("not.xml"), "this is not XML");
   WriteFile(PathOf("cut.xml"), "<TKDB><DBInfo>");

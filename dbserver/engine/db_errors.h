@@ -30,6 +30,10 @@ constexpr HRESULT DBE_PARSE_EXCEPTION = MakeDbError(0x18);
 constexpr HRESULT DBE_NO_ELEMENT_ACCESS = MakeDbError(0x19);
 constexpr HRESULT DBE_ELEMENT_NOT_FOUND = MakeDbError(0x1A);
 constexpr HRESULT DBE_TREE_CHANGED = MakeDbError(0x1C);
+// Text to be stored in clear (owner, display name, link target) holds a character that
+// the file cannot hold, or a key name to be created holds a NUL, which reading it back
+// would cut off. Nothing is stored.
+constexpr HRESULT DBE_BAD_CHARACTER = MakeDbError(0x1D);
 
 static_assert(static_cast<uint32_t>(DBE_BAD_PASSWORD) == 0x80630006u);
 static_assert(static_cast<uint32_t>(DBE_TREE_CHANGED) == 0x8063001Cu);

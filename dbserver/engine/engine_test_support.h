@@ -20,6 +20,12 @@ inline BStr B(std::u16string_view text) { return BStr(text); }
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view content);
 
+// Success when `text` is a document that a strict XML 1.0 reader accepts: it parses,
+// it is valid UTF-8, and every character in it and every character that a reference
+// (&#N; or &#xN;) names is one XML allows (tab, line feed, carriage return, U+0020 to
+// U+D7FF, U+E000 to U+FFFD, U+10000 up). Our own reader is more lenient.
+testing::AssertionResult IsStrictXml(std::string_view text);
+
 // Counts events and notes whether the connection's data lock was free when each one
 // came (another thread must be able to call a locked method from inside the callback).
 class EventRecorder : public DBConnectionEvents {

@@ -30,16 +30,34 @@ BSTR FlagsText(uint32_t flags) {
   return SysAllocStringLen(text, static_cast<UINT>(length));
 }
 
+// The key name of a listed child from its whole tag: "T" and the enciphered name, or
+// a tree name that a file of an older version holds plain below the root. False for
+// the absent string (a name that deciphers to nothing).
+bool ListedName(const ValueCipher& cipher, std::string_view tag, std::u16string* name) {
+  if (IsTreeName(tag)) {
+    *name = Utf8ToUtf16(tag);
+    return true;
+  }
+  if (!tag.empty()) tag.remove_prefix(1);
+  return cipher.DecipherFromHex(tag, name);
+}
+
 }  // namespace
 
-HRESULT CDBConnection::BeginKeyOperation(BSTR master, BSTR key, bool create, Lock* lock,
-                                         WalkResult* walk) {
+HRESULT CDBConnection::LockAndValidate(BSTR master, Lock* lock) {
   *lock = Lock(data_lock_);
   document_.Reset();
   if (SysStringLen(master) == 0 || FAILED(ValidateMasterKey(BstrView(master)))) {
     lock->unlock();
     return DBE_BAD_PASSWORD;
   }
+  return S_OK;
+}
+
+HRESULT CDBConnection::BeginKeyOperation(BSTR master, BSTR key, bool create, Lock* lock,
+                                         WalkResult* walk) {
+  HRESULT hr = LockAndValidate(master, lock);
+  if (FAILED(hr)) return hr;
   return WalkKeyPath(BstrView(master), Utf16ToUtf8(BstrView(key)), create, walk);
 }
 
@@ -47,11 +65,35 @@ HRESULT CDBConnection::WalkKeyPath(std::u16string_view master, std::string_view 
                                    WalkResult* result) {
   std::vector<std::string_view> components;
   if (!SplitKeyPath(path, &components)) return DBE_BAD_KEY_PATH;
-  for (std::string_view component : components) {
-    const bool plain = component == kUserdata || component == kWebforms;
-    document_.SetNameMode(!plain);
-    result->last_name = plain ? std::string(component) : EncipherToHex(master, Utf8ToUtf16(component));
-    if (FAILED(document_.FindChild(result->last_name, create))) return DBE_KEY_NOT_FOUND;
+  // Deciphering stops at the first zero, so a listing would show such a name cut short.
+  const auto holds_nul = [](std::string_view name) { return name.find('\0') != std::string_view::npos; };
+  if (create && std::any_of(components.begin(), components.end(), holds_nul)) return DBE_BAD_CHARACTER;
+  for (size_t i = 0; i < components.size(); ++i) {
+    const std::string_view component = components[i];
+    const bool tree_name = IsTreeName(component);
+    HRESULT hr;
+    if (i == 0 && tree_name) {
+      document_.SetNameMode(false);
+      result->last_name = component;
+      hr = document_.FindChild(component, create);
+    } else {
+      document_.SetNameMode(true);
+      result->last_name = EncipherToHex(master, Utf8ToUtf16(component));
+      hr = document_.FindChild(result->last_name, create && !tree_name);
+      if (FAILED(hr) && tree_name) {
+        // Older versions stored a tree name plain at any depth. Such an element is used
+        // as it stands; a new one is enciphered.
+        document_.SetNameMode(false);
+        hr = document_.FindChild(component, false);
+        if (SUCCEEDED(hr)) {
+          result->last_name = component;
+        } else {
+          document_.SetNameMode(true);
+          if (create) hr = document_.FindChild(result->last_name, true);
+        }
+      }
+    }
+    if (FAILED(hr)) return DBE_KEY_NOT_FOUND;
   }
   result->components = components.size();
   return S_OK;
@@ -77,8 +119,11 @@ HRESULT CDBConnection::LookupKey(BSTR master, BSTR key, BSTR* value) {
 HRESULT CDBConnection::WriteKey(BSTR master, BSTR key, std::string_view attribute, BSTR text) {
   {
     Lock lock;
+    HRESULT hr = LockAndValidate(master, &lock);
+    if (FAILED(hr)) return hr;
+    if (attribute == "link" && !IsStorableText(text)) return DBE_BAD_CHARACTER;
     WalkResult walk;
-    HRESULT hr = BeginKeyOperation(master, key, true, &lock, &walk);
+    hr = WalkKeyPath(BstrView(master), Utf16ToUtf8(BstrView(key)), true, &walk);
     if (FAILED(hr)) return hr;
     // A link is stored in clear and even when empty; a value only when there is one.
     if (attribute == "link") {
@@ -125,7 +170,8 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
   WalkResult walk;
   HRESULT hr = BeginKeyOperation(master, key, false, &lock, &walk);
   if (FAILED(hr)) return hr;
-  document_.SetNameMode(true);
+  // Whole tag names, so that a plain tree name is told from an enciphered one.
+  document_.SetNameMode(false);
   long count = 0;
   hr = document_.BeginChildren(&count);
   if (FAILED(hr)) return hr;
@@ -142,7 +188,7 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
     uint32_t flags = has_children ? kHasChildren : 0;
     if (document_.HasAttribute("value") == S_OK) flags |= kHasValue;
     if (document_.HasAttribute("link") == S_OK) flags |= kHasLink;
-    const bool present = cipher.DecipherFromHex(name, &plain);
+    const bool present = ListedName(cipher, name, &plain);
     cells.push_back(BStr::Attach(present ? SysAllocStringView(plain) : nullptr));
     cells.push_back(BStr::Attach(FlagsText(flags)));
   }

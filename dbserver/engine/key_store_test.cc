@@ -286,7 +286,9 @@ TEST_F(KeyStoreTest, EmptyComponentIsAKeyNamedT) {
   EXPECT_EQ(x[0].Name(), "T" + EncipherToHex(kMaster, u"x"));
 }
 
-TEST_F(KeyStoreTest, RootNamesAreStoredPlainAtAnyDepth) {
+// Only the first component of a path names a tree; below it "Userdata" and "Webforms"
+// are key names like any other, so a web page's field name cannot plant a plain one.
+TEST_F(KeyStoreTest, TreeNamesBelowTheRootAreEncipheredLikeAnyOtherName) {
   const std::u16string_view roots[] = {u"Userdata", u"Webforms"};
   for (std::u16string_view root : roots) {
     SCOPED_TRACE(Utf16ToUtf8(root));
@@ -294,28 +296,92 @@ TEST_F(KeyStoreTest, RootNamesAreStoredPlainAtAnyDepth) {
     ASSERT_EQ(Create(path, u"nested"), S_OK);
     EXPECT_EQ(ValueOf(path), "nested");
   }
-  // Only the exact spelling is plain.
   ASSERT_EQ(Create(u"Userdata/My Bank/userdata", u"lower"), S_OK);
+  ASSERT_EQ(Create(u"Webforms/example.com/login/Webforms", u"field"), S_OK);
+
+  EXPECT_EQ(ListOf(u"Userdata/My Bank"), (Rows{{"Userdata", "2"}, {"Webforms", "2"}, {"userdata", "2"}}));
+  EXPECT_EQ(ListOf(u"Webforms"), (Rows{{"example.com", "1"}}));
+  EXPECT_EQ(ListOf(u"Webforms/example.com/login"), (Rows{{"Webforms", "2"}}));
+  EXPECT_EQ(ValueOf(u"Webforms/example.com/login/Webforms"), "field");
 
   XmlDocument saved;
   ASSERT_NO_FATAL_FAILURE(CommitAndLoad(&saved));
+  EXPECT_EQ(ChildElements(saved, saved.DocumentElement()).size(), 3u);
   const std::vector<XmlNode> bank =
       ChildElements(saved, saved.SelectChild(saved.DocumentElement(), "Userdata"));
   ASSERT_EQ(bank.size(), 1u);
   const std::vector<XmlNode> children = ChildElements(saved, bank[0]);
   ASSERT_EQ(children.size(), 3u);
-  EXPECT_EQ(children[0].Name(), "Userdata");
-  EXPECT_EQ(children[1].Name(), "Webforms");
+  EXPECT_EQ(children[0].Name(), "T" + EncipherToHex(kMaster, u"Userdata"));
+  EXPECT_EQ(children[1].Name(), "T" + EncipherToHex(kMaster, u"Webforms"));
   EXPECT_EQ(children[2].Name(), "T" + EncipherToHex(kMaster, u"userdata"));
-  EXPECT_EQ(DecipherFromHex(kMaster, AttributeOf(saved, children[0], "value").value_or("")),
-            u"nested");
+  EXPECT_EQ(DecipherFromHex(kMaster, AttributeOf(saved, children[1], "value").value_or("")), u"nested");
 
-  // The listing still reports every child; a plain name does not decipher to itself.
-  const Rows rows = ListOf(u"Userdata/My Bank");
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].second, "2");
-  EXPECT_EQ(rows[1].second, "2");
-  EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"userdata", "2"}));
+  ASSERT_EQ(Delete(u"Userdata/My Bank/Webforms"), S_OK);
+  EXPECT_EQ(ListOf(u"Userdata/My Bank"), (Rows{{"Userdata", "2"}, {"userdata", "2"}}));
+}
+
+// Files of older versions hold a tree name plain at any depth. Such an element is
+// found, listed, written into and deleted as it stands; a password change, which
+// rewrites every element name, enciphers it.
+TEST_F(KeyStoreTest, PlainTreeNamesOfOlderFilesAreStillFoundAndAPasswordChangeEnciphersThem) {
+  ASSERT_EQ(Create(u"Userdata/My Bank", u""), S_OK);
+  ASSERT_EQ(db_.Commit(), S_OK);
+  {
+    // The old shape: <Webforms value=..><T(Login) value=../></Webforms><Userdata value=../>
+    // inside My Bank.
+    XmlDocument old_file;
+    ASSERT_EQ(old_file.Load(PathOf(kFile)), XmlLoadResult::kLoaded);
+    XmlNode bank = old_file.SelectChild(old_file.SelectChild(old_file.DocumentElement(), "Userdata"),
+                                        "T" + EncipherToHex(kMaster, u"My Bank"));
+    ASSERT_TRUE(bank);
+    XmlNode webforms = old_file.AppendElement(bank, "Webforms");
+    old_file.SetAttribute(webforms, "value", EncipherToHex(kMaster, u"old form"));
+    XmlNode login = old_file.AppendElement(webforms, "T" + EncipherToHex(kMaster, u"Login"));
+    old_file.SetAttribute(login, "value", EncipherToHex(kMaster, u"ana"));
+    XmlNode userdata = old_file.AppendElement(bank, "Userdata");
+    old_file.SetAttribute(userdata, "value", EncipherToHex(kMaster, u"old data"));
+    ASSERT_EQ(old_file.Save(PathOf(kFile)), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(db_.Connect(BStr::FromUtf8(PathOf(kFile)).Get(), B(kMaster).Get()), S_OK);
+
+  EXPECT_EQ(ListOf(u"Userdata/My Bank"), (Rows{{"Webforms", "3"}, {"Userdata", "2"}}));
+  EXPECT_EQ(ValueOf(u"Userdata/My Bank/Webforms"), "old form");
+  EXPECT_EQ(ValueOf(u"Userdata/My Bank/Webforms/Login"), "ana");
+  EXPECT_EQ(ValueOf(u"Userdata/My Bank/Userdata"), "old data");
+  ASSERT_EQ(Create(u"Userdata/My Bank/Webforms/Password", u"pw"), S_OK);
+  ASSERT_EQ(Create(u"Userdata/My Bank/Webforms", u"new form"), S_OK);
+  EXPECT_EQ(ListOf(u"Userdata/My Bank/Webforms"), (Rows{{"Login", "2"}, {"Password", "2"}}));
+  EXPECT_EQ(ValueOf(u"Userdata/My Bank/Webforms"), "new form");
+  ASSERT_EQ(Delete(u"Userdata/My Bank/Userdata"), S_OK);
+  EXPECT_EQ(ListOf(u"Userdata/My Bank"), (Rows{{"Webforms", "3"}}));
+  BStr value;
+  EXPECT_EQ(LookUp(db_, u"Userdata/My Bank/Userdata", &value), DBE_KEY_NOT_FOUND);
+
+  // Ordinary writes keep the old element where it is, under its plain name.
+  XmlDocument saved;
+  ASSERT_NO_FATAL_FAILURE(CommitAndLoad(&saved));
+  XmlNode bank = saved.SelectChild(saved.SelectChild(saved.DocumentElement(), "Userdata"),
+                                   "T" + EncipherToHex(kMaster, u"My Bank"));
+  ASSERT_EQ(ChildElements(saved, bank).size(), 1u);
+  EXPECT_EQ(ChildElements(saved, bank)[0].Name(), "Webforms");
+
+  constexpr std::u16string_view kNewMaster = u"new secret";
+  ASSERT_EQ(db_.ChangePassword(B(kMaster).Get(), B(kNewMaster).Get()), S_OK);
+  ASSERT_EQ(saved.Load(PathOf(kFile)), XmlLoadResult::kLoaded);
+  bank = saved.SelectChild(saved.SelectChild(saved.DocumentElement(), "Userdata"),
+                           "T" + EncipherToHex(kNewMaster, u"My Bank"));
+  const std::vector<XmlNode> migrated = ChildElements(saved, bank);
+  ASSERT_EQ(migrated.size(), 1u);
+  EXPECT_EQ(migrated[0].Name(), "T" + EncipherToHex(kNewMaster, u"Webforms"));
+  EXPECT_EQ(ChildElements(saved, migrated[0]).size(), 2u);
+  Rows rows;
+  ASSERT_EQ(ListKeys(db_, u"Userdata/My Bank/Webforms", &rows, kNewMaster), S_OK);
+  EXPECT_EQ(rows, (Rows{{"Login", "2"}, {"Password", "2"}}));
+  ASSERT_EQ(db_.LookupKey(B(kNewMaster).Get(), B(u"Userdata/My Bank/Webforms/Password").Get(),
+                          value.Receive()),
+            S_OK);
+  EXPECT_EQ(value.View(), u"pw");
 }
 
 TEST_F(KeyStoreTest, EmptyValueKeepsTheOldOneAndANewOneReplacesIt) {
@@ -373,6 +439,56 @@ TEST_F(KeyStoreTest, CreateLinkStoresTheTargetInClearAndKeepsTheValue) {
   EXPECT_EQ(AttributeOf(saved, empty_link[0], "link"), "");
   EXPECT_EQ(AttributeOf(saved, empty_link[0], "value"), std::nullopt);
   EXPECT_EQ(AttributeOf(saved, keys[1], "link"), std::nullopt);
+}
+
+// A link target is stored in clear: text that XML cannot hold is refused. A key name
+// is enciphered and may hold any character but NUL, which reading it back would cut
+// off. A refusal creates nothing.
+TEST_F(KeyStoreTest, NamesWithANulAndLinksTheFileCannotHoldAreRefused) {
+  using namespace std::string_view_literals;
+  ASSERT_EQ(Create(u"Userdata/Existing", u"v"), S_OK);
+  ASSERT_EQ(db_.Commit(), S_OK);
+  const std::string before = ReadFile(PathOf(kFile));
+  EventRecorder events(&db_);
+  db_.SetEventSink(&events);
+  const struct {
+    const char* name;
+    std::function<HRESULT()> call;
+  } refused[] = {
+      {"CreateKey, NUL in the last name", [&] { return Create(u"Userdata/New/a\0b"sv, u"v"); }},
+      {"CreateKey, NUL in a folder's name", [&] { return Create(u"Userdata/a\0/b"sv, u"v"); }},
+      {"CreateLink, NUL in the name", [&] { return Link(u"Userdata/x\0"sv, u"Userdata/Existing"); }},
+      {"CreateLink, U+0001", [&] { return Link(u"Userdata/New", u"Userdata/\x01"); }},
+      {"CreateLink, U+001F", [&] { return Link(u"Userdata/Existing", u"\x1F"); }},
+      {"CreateLink, NUL", [&] { return Link(u"Userdata/New", u"Userdata/Exi\0sting"sv); }},
+      {"CreateLink, U+FFFE", [&] { return Link(u"Userdata/New", u"\uFFFE"); }},
+      {"CreateLink, U+FFFF", [&] { return Link(u"Userdata/New", u"Userdata/\uFFFF"); }},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(), DBE_BAD_CHARACTER);
+  }
+  db_.SetEventSink(nullptr);
+  EXPECT_EQ(events.changed, 0);
+  ASSERT_EQ(db_.Commit(), S_OK);
+  EXPECT_EQ(ReadFile(PathOf(kFile)), before);
+  // Reading never stores a name, so it is not refused: there is just no such key.
+  BStr value;
+  EXPECT_EQ(LookUp(db_, u"Userdata/Exi\0sting"sv, &value), DBE_KEY_NOT_FOUND);
+
+  const std::u16string_view link = u"Userdata/\t\n\r <&>\"' \x7F \uFFFD \U0001F511";
+  const std::u16string_view name = u"Userdata/\x01 \x1F \uFFFF";
+  ASSERT_EQ(Link(u"Userdata/Link", link), S_OK);
+  ASSERT_EQ(Create(name, u"\x01 value \uFFFE"), S_OK);
+  EXPECT_EQ(ListOf(u"Userdata"), (Rows{{"Existing", "2"}, {"Link", "10"}, {Utf16ToUtf8(name.substr(9)), "2"}}));
+  XmlDocument saved;
+  ASSERT_NO_FATAL_FAILURE(CommitAndLoad(&saved));
+  EXPECT_TRUE(IsStrictXml(ReadFile(PathOf(kFile))));
+  const std::vector<XmlNode> keys =
+      ChildElements(saved, saved.SelectChild(saved.DocumentElement(), "Userdata"));
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(AttributeOf(saved, keys[1], "link"), Utf16ToUtf8(link));
+  EXPECT_EQ(ValueOf(name), Utf16ToUtf8(u"\x01 value \uFFFE"));
 }
 
 TEST_F(KeyStoreTest, DeleteKeyRefusesRootsAndMissingKeys) {

@@ -5,10 +5,9 @@
 
 #include "dbserver/engine/db_constants.h"
 #include "dbserver/engine/db_errors.h"
+#include "platform/base/text.h"
 
 namespace {
-
-bool IsPlainName(std::string_view tag) { return tag == kUserdata || tag == kWebforms; }
 
 // Re-enciphers one element's name and value; the buffers are reused from key to key.
 class Rekeyer {
@@ -16,9 +15,13 @@ class Rekeyer {
   Rekeyer(const ValueCipher& old_cipher, const ValueCipher& new_cipher)
       : old_(old_cipher), new_(new_cipher) {}
 
+  // Every tag below a tree root: a tree name that an older version stored plain there
+  // is enciphered now like any other name.
   const std::string& Tag(std::string_view tag) {
-    if (IsPlainName(tag)) return tag_.assign(tag);
-    old_.DecipherFromHex(tag.substr(tag.empty() ? 0 : 1), &plain_);
+    if (IsTreeName(tag))
+      plain_ = Utf8ToUtf16(tag);
+    else
+      old_.DecipherFromHex(tag.substr(tag.empty() ? 0 : 1), &plain_);
     new_.EncipherToHex(plain_, &hex_);
     tag_.assign("T").append(hex_);
     return tag_;

@@ -86,6 +86,7 @@ TEST(ErrorNamesTest, NamesServerAndPlatformCodes) {
       {DBE_BAD_PASSWORD, "DBE_BAD_PASSWORD"},
       {DBE_KEY_NOT_FOUND, "DBE_KEY_NOT_FOUND"},
       {DBE_TREE_CHANGED, "DBE_TREE_CHANGED"},
+      {DBE_BAD_CHARACTER, "DBE_BAD_CHARACTER"},
       {E_FAIL, "E_FAIL"},
       {E_INVALIDARG, "E_INVALIDARG"},
       {RPC_E_DISCONNECTED, "RPC_E_DISCONNECTED"},
@@ -210,6 +211,16 @@ TEST_F(TkdbTest, CommandsChangeAndShowTheDatabase) {
   EXPECT_EQ(Succeed({"name", db_}, "new secret\n"), "Household\n");
 }
 
+// A form field named like a tree is a key like any other, and the tree below
+// "Webforms" walks through it.
+TEST_F(TkdbTest, TreeWalksThroughKeysNamedLikeTheTrees) {
+  Succeed({"create", db_}, "pw\n");
+  Succeed({"set", db_, "Webforms/example.com/login/Webforms", "field"}, "pw\n");
+  Succeed({"set", db_, "Webforms/example.com/login/Userdata/inner", "deeper"}, "pw\n");
+  EXPECT_EQ(Succeed({"tree", db_, "Webforms"}, "pw\n"), "example.com\n  login\n    Webforms\n    Userdata\n      inner\n");
+  EXPECT_EQ(Succeed({"get", db_, "Webforms/example.com/login/Userdata/inner"}, "pw\n"), "deeper\n");
+}
+
 TEST_F(TkdbTest, FailuresAndUsageErrorsHaveTheirStatusAndMessage) {
   Succeed({"create", db_}, "pw\n");
   struct Case {
@@ -221,6 +232,8 @@ TEST_F(TkdbTest, FailuresAndUsageErrorsHaveTheirStatusAndMessage) {
       {{"get", db_, "Userdata/x"}, "wrong\n", 1, "tkdb: DBE_BAD_PASSWORD (0x80630006)\n"},
       {{"get", db_, "Userdata/x"}, "pw\n", 1, "tkdb: DBE_KEY_NOT_FOUND (0x8063000D)\n"},
       {{"rm", db_, "Userdata"}, "pw\n", 1, "tkdb: DBE_DELETE_ROOT (0x80630010)\n"},
+      {{"owner", db_, "Ann\x01"}, "pw\n", 1, "tkdb: DBE_BAD_CHARACTER (0x8063001D)\n"},
+      {{"link", db_, "Userdata/a", "Userdata/\x1F"}, "pw\n", 1, "tkdb: DBE_BAD_CHARACTER (0x8063001D)\n"},
       {{"create", db_}, "pw\n", 1, nullptr},
       {{"ls", home_.path() + "/missing.xml"}, "pw\n", 1, "tkdb: DBE_BAD_LOCATION (0x80630007)\n"},
       {{"get", db_, "Userdata/x"}, "", 1, nullptr},
