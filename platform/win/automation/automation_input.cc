@@ -148,8 +148,7 @@ namespace {
 // is not shown.
 bool LabelPoint(HWND tree, HTREEITEM item, POINT* point) {
   RECT rect{};
-  *reinterpret_cast<HTREEITEM*>(&rect) = item;  // TVM_GETITEMRECT takes the item in the rectangle
-  if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect))) return false;
+  if (!TreeView_GetItemRect(tree, item, &rect, TRUE)) return false;
   *point = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   return true;
 }

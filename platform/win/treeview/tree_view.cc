@@ -1,6 +1,7 @@
 // The "SysTreeView32" window procedure and its registration.
 #include "platform/win/treeview/tree_view.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/win/treeview/tree_view_control.h"
@@ -117,4 +118,9 @@ BOOL RegisterTreeViewClass() {
   wc.lpfnWndProc = &TreeViewProc;
   wc.lpszClassName = WC_TREEVIEWA;
   return RegisterClassExA(&wc) != 0 ? TRUE : FALSE;
+}
+
+BOOL TreeView_GetItemRect(HWND tree, HTREEITEM item, RECT* rect, BOOL text_only) {
+  std::memcpy(rect, &item, sizeof item);
+  return static_cast<BOOL>(SendMessageA(tree, TVM_GETITEMRECT, text_only, reinterpret_cast<LPARAM>(rect)));
 }

@@ -53,6 +53,10 @@ inline constexpr const char* WC_TREEVIEWA = "SysTreeView32";
 // cost. FALSE only when the window system refused the class.
 BOOL RegisterTreeViewClass();
 
+// TVM_GETITEMRECT for `item`, which the message takes in the first bytes of the rectangle
+// it fills: the label (text_only) or the whole row. FALSE when the item is not shown.
+BOOL TreeView_GetItemRect(HWND tree, HTREEITEM item, RECT* rect, BOOL text_only);
+
 // Geometry, in pixels.
 constexpr int kTreeItemHeight = 16;
 constexpr int kTreeDefaultIndent = 19;

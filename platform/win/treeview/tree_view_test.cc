@@ -577,11 +577,9 @@ TEST_F(TreeViewTest, EnsureVisibleExpandsAncestorsAndScrolls) {
   EXPECT_NE(Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(rows.back())), 0);
   EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), rows[rows.size() - kRows]);
   RECT rect{};
-  *reinterpret_cast<HTREEITEM*>(&rect) = rows.back();
-  ASSERT_TRUE(Send(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rect)));
+  ASSERT_TRUE(TreeView_GetItemRect(tree_, rows.back(), &rect, FALSE));
   EXPECT_EQ(rect.top, (kRows - 1) * kTreeItemHeight);
-  *reinterpret_cast<HTREEITEM*>(&rect) = top;
-  ASSERT_TRUE(Send(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rect)));
+  ASSERT_TRUE(TreeView_GetItemRect(tree_, top, &rect, FALSE));
   EXPECT_LT(rect.top, 0) << "a row scrolled off keeps its place above the view";
 
   EXPECT_EQ(Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(rows.back())), 0);
@@ -634,14 +632,12 @@ TEST_F(TreeViewTest, HitTestsAndRectanglesFollowTheRows) {
   }
 
   RECT rect{};
-  *reinterpret_cast<HTREEITEM*>(&rect) = child;
-  ASSERT_TRUE(Send(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+  ASSERT_TRUE(TreeView_GetItemRect(tree_, child, &rect, TRUE));
   EXPECT_EQ(rect.left, child_label);
   EXPECT_EQ(rect.right, child_label_end);
   EXPECT_EQ(rect.top, kTreeItemHeight);
   EXPECT_EQ(rect.bottom, 2 * kTreeItemHeight);
-  *reinterpret_cast<HTREEITEM*>(&rect) = child;
-  ASSERT_TRUE(Send(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rect)));
+  ASSERT_TRUE(TreeView_GetItemRect(tree_, child, &rect, FALSE));
   EXPECT_EQ(rect.left, 0);
   EXPECT_EQ(rect.right, kWidth);
 
@@ -660,8 +656,7 @@ TEST_F(TreeViewTest, HitTestsAndRectanglesFollowTheRows) {
 
   // A hidden item has no rectangle.
   Send(TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(folder));
-  *reinterpret_cast<HTREEITEM*>(&rect) = child;
-  EXPECT_FALSE(Send(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+  EXPECT_FALSE(TreeView_GetItemRect(tree_, child, &rect, TRUE));
 }
 
 TEST_F(TreeViewTest, WithoutLinesAtRootTopLevelItemsHaveNoButton) {
