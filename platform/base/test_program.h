@@ -76,6 +76,20 @@ class TestProgram {
     }
     return true;
   }
+  // Reads until the output ends, when every process that could write to it has closed
+  // it (true), or `patience` passed first (false).
+  bool ReadToEnd(std::chrono::milliseconds patience) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd ready = {output_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[4096];
+      ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) return true;
+      output_text_.append(buffer, static_cast<size_t>(n));
+    }
+  }
   const std::string& output() const { return output_text_; }
   // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1.
   int Wait(int signal = 0) {

@@ -65,9 +65,10 @@ HRESULT ServerFilePath(std::string_view name, ServerFile file, std::string* path
   std::string folder;
   HRESULT hr = OpenRunFolder(&folder);
   if (FAILED(hr)) return hr;
-  const char* suffix = file == ServerFile::kSocket      ? ".sock"
-                       : file == ServerFile::kStartLock ? ".lock"
-                                                        : ".listen";
+  const char* suffix = file == ServerFile::kSocket       ? ".sock"
+                       : file == ServerFile::kStartLock  ? ".lock"
+                       : file == ServerFile::kListenLock ? ".listen"
+                                                         : ".log";
   *path = JoinPath(folder, std::string(name) + suffix);
   return S_OK;
 }

@@ -27,6 +27,7 @@ enum class ServerFile {
   kSocket,      // "<name>.sock": the socket the server listens on
   kStartLock,   // "<name>.lock": held by a client while it starts the server
   kListenLock,  // "<name>.listen": held by a server while it claims or gives up the socket
+  kLog,         // "<name>.log": the standard error of a server started on demand
 };
 
 // True for 1 to 64 letters, digits, '_' and '-'. With no '.' in names, one server's

@@ -33,7 +33,11 @@ void ReapExitedServers() {
   std::erase_if(started, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-HRESULT Spawn(const std::string& executable, const std::vector<std::string>& args, pid_t* pid) {
+HRESULT Spawn(std::string_view name, const std::string& executable, const std::vector<std::string>& args,
+              pid_t* pid) {
+  std::string log_path;
+  HRESULT hr = ServerFilePath(name, ServerFile::kLog, &log_path);
+  if (FAILED(hr)) return hr;
   std::vector<std::string> words = {executable};
   words.insert(words.end(), args.begin(), args.end());
   words.push_back("-Embedding");
@@ -45,6 +49,12 @@ HRESULT Spawn(const std::string& executable, const std::vector<std::string>& arg
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // Not the client's standard error: a client whose output is piped into another program
+  // would otherwise keep that program waiting until the server exits.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
+  // Nor any other descriptor the client left inheritable, such as a pipe of its caller.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // A session of its own: the terminal's hang-up and the client's process group
@@ -120,7 +130,7 @@ HRESULT ConnectOrStart(std::string_view name, const std::string& executable,
   if (hr != kUnavailable) return hr;
 
   pid_t pid;
-  hr = Spawn(executable, args, &pid);
+  hr = Spawn(name, executable, args, &pid);
   if (FAILED(hr)) return hr;
   Trace("rpc: started %s for %.*s, pid %d", executable.c_str(), static_cast<int>(name.size()), name.data(),
         static_cast<int>(pid));

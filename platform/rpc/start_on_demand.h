@@ -16,7 +16,8 @@
 //  2. connects again, since the client that held the lock may have started it;
 //  3. starts `executable` with `args` followed by "-Embedding", in a session of its
 //     own so that it outlives this process, with standard input and output on
-//     /dev/null, standard error and the environment inherited;
+//     /dev/null, standard error appended to "<name>.log" in the run folder (none of
+//     this process's streams stays open in it), and the environment inherited;
 //  4. connects with a back-off of 1 ms doubling to 50 ms until the server answers,
 //     then releases the lock.
 // All of it within `timeout_ms` (kInfinite). Errors: ERROR_TIMEOUT as an HRESULT;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/test_program.h"
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
 #include "platform/rpc/run_folder.h"
@@ -150,6 +151,23 @@ TEST_F(StartOnDemandTest, FiftyClientsTogetherStartOneServer) {
   ::close(gate[1]);
   for (pid_t pid : clients) EXPECT_EQ(WaitFor(pid), 0);
   EXPECT_EQ(ServersStarted().size(), 1u);
+}
+
+TEST_F(StartOnDemandTest, AServerStartedByAPipedClientKeepsNoneOfItsStreams) {
+  TestProgram client(kHelper.c_str(), {"client", "Echo", kHelper, kIdleMs}, /*merge_errors=*/true);
+  ASSERT_TRUE(client.started());
+  // The output ends with the client, while the server it started goes on running.
+  EXPECT_TRUE(client.ReadToEnd(std::chrono::seconds(30))) << client.output();
+  EXPECT_EQ(client.Wait(), 0);
+  EXPECT_EQ(client.output(), "pong\n");
+  ASSERT_EQ(ServersStarted().size(), 1u);
+  EXPECT_EQ(::kill(ServersStarted()[0], 0), 0) << "the server is still serving";
+  Connection connection;
+  ASSERT_EQ(Connect("Echo", &connection), S_OK);
+  ExpectPong(connection);
+  struct stat st;
+  ASSERT_EQ(::stat(PathOf(ServerFile::kLog).c_str(), &st), 0) << "its standard error goes to its log";
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(StartOnDemandTest, StaleSocketOfAKilledServerDoesNotBlock) {
