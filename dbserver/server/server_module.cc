@@ -32,6 +32,28 @@ ServerAction ParseCommandLine(std::string_view command_line) {
   return ServerAction::kServe;
 }
 
+const char kServerUsage[] =
+    "usage: TKDBSvr [/RegServer | /UnregServer | -Embedding]\n"
+    "  /RegServer    register this program as the database server of this user\n"
+    "  /UnregServer  remove that registration\n"
+    "  -Embedding    serve the clients that started it (they start it on demand; it ends\n"
+    "                ten seconds after its last client)\n";
+
+ServerArguments CheckServerArguments(const std::vector<std::string_view>& words) {
+  if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h" || words[0] == "/?")) {
+    return ServerArguments::kHelp;
+  }
+  for (std::string_view word : words) {
+    const bool is_switch = word.size() > 1 && (word[0] == '-' || word[0] == '/');
+    const std::string_view name = is_switch ? word.substr(1) : std::string_view();
+    if (!EqualsIgnoringCase(name, "Embedding") && !EqualsIgnoringCase(name, "RegServer") &&
+        !EqualsIgnoringCase(name, "UnregServer")) {
+      return ServerArguments::kInvalid;
+    }
+  }
+  return ServerArguments::kValid;
+}
+
 ServerModule::ServerModule()
     : connection_factory_(MakeComObject<CDBConnectionClassFactory>(lifetime_)),
       manager_(std::make_unique<CDBObjMgr>(lifetime_, connection_factory_.Get())),

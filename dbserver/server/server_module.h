@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbserver/server/connection_object.h"
 #include "dbserver/server/object_manager.h"
@@ -21,6 +22,15 @@ enum class ServerAction { kRegister, kUnregister, kServe };
 // "UnregServer" and then "RegServer"; so a switch counts only as the last thing on
 // the line. Text that matches neither is skipped and the scan goes on.
 ServerAction ParseCommandLine(std::string_view command_line);
+
+// What the words of the command line ask for before ParseCommandLine scans them:
+// kHelp for "--help", "-h" or "/?" alone; kInvalid when a word is not one of the switches
+// "Embedding", "RegServer" and "UnregServer" after "-" or "/" (any case); kValid otherwise.
+enum class ServerArguments { kValid, kHelp, kInvalid };
+ServerArguments CheckServerArguments(const std::vector<std::string_view>& words);
+
+// The switches, for --help and after a word that is not one.
+extern const char kServerUsage[];
 
 class ServerModule {
  public:

@@ -45,6 +45,34 @@ TEST(ServerCommandLine, SwitchesAreRecognisedOnlyAtTheEnd) {
   for (const auto& c : cases) EXPECT_EQ(ParseCommandLine(c.line), c.action) << '"' << c.line << '"';
 }
 
+TEST(ServerCommandLine, WordsThatAreNoSwitchAreRefusedAndHelpIsAsked) {
+  using Words = std::vector<std::string_view>;
+  const struct {
+    Words words;
+    ServerArguments expected;
+  } cases[] = {
+      {{}, ServerArguments::kValid},
+      {{"-Embedding"}, ServerArguments::kValid},
+      {{"/regserver"}, ServerArguments::kValid},
+      {{"-UNREGSERVER"}, ServerArguments::kValid},
+      {{"-Embedding", "/RegServer"}, ServerArguments::kValid},
+      {{"--help"}, ServerArguments::kHelp},
+      {{"-h"}, ServerArguments::kHelp},
+      {{"/?"}, ServerArguments::kHelp},
+      {{"--help", "-Embedding"}, ServerArguments::kInvalid},
+      {{"--regserver"}, ServerArguments::kInvalid},
+      {{"RegServer"}, ServerArguments::kInvalid},
+      {{"-"}, ServerArguments::kInvalid},
+      {{"-x-RegServer"}, ServerArguments::kInvalid},
+      {{"/Embedding", "file.xml"}, ServerArguments::kInvalid},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (std::string_view word : c.words) line.append(word).append(" ");
+    EXPECT_EQ(CheckServerArguments(c.words), c.expected) << '"' << line << '"';
+  }
+}
+
 class ServerLifetimeTest : public ::testing::Test {
  protected:
   void WaitForIdleWait(uint64_t n) {

@@ -13,6 +13,7 @@
 
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/server_test_support.h"
+#include "platform/base/test_program.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -114,6 +115,22 @@ TEST_F(ServerProcessTest, RegServerWritesTheEntriesAndUnregServerRemovesThem) {
   EXPECT_FALSE(KeyExists(manager + "\\Programmable"));
   EXPECT_TRUE(KeyExists("AppID"));
   EXPECT_TRUE(KeyExists("CLSID"));
+}
+
+TEST_F(ServerProcessTest, HelpPrintsTheSwitchesAndAnUnknownWordIsAUsageError) {
+  struct Case {
+    const char* argument;
+    int status;
+  } cases[] = {{"--help", 0}, {"--bogus", 2}, {"db.xml", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    TestProgram server(TKDBSVR_PATH, {c.argument}, /*merge_errors=*/true);
+    ASSERT_TRUE(server.started());
+    EXPECT_TRUE(server.ReadToEnd(std::chrono::seconds(30)));
+    EXPECT_EQ(server.Wait(), c.status);
+    EXPECT_EQ(server.output().rfind("usage: TKDBSvr [/RegServer | /UnregServer | -Embedding]\n", 0), 0u)
+        << server.output();
+  }
 }
 
 // The one test that waits in real time: a server that nobody reaches ends by itself

@@ -19,6 +19,11 @@ constexpr char kUsage[] =
     "usage: tkregsvr [-u] LIBRARY\n"
     "  calls the library's DllRegisterServer, or with -u its DllUnregisterServer\n";
 
+constexpr char kHelp[] =
+    "tkregsvr registers an in-process server, such as the extension Tavisko.so, in this\n"
+    "user's registry, so that the browser finds and loads it; it ends by itself as soon as\n"
+    "the library has answered.\n";
+
 using EntryPoint = HRESULT (*)();
 
 }  // namespace
@@ -26,6 +31,11 @@ using EntryPoint = HRESULT (*)();
 int main(int argc, char** argv) {
   bool unregister = false;
   const char* library = nullptr;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-u") == 0 && !unregister && library == nullptr) {
       unregister = true;

@@ -52,6 +52,16 @@ TEST(TkregsvrTest, UsageErrors) {
   }
 }
 
+TEST(TkregsvrTest, HelpSaysWhatItDoes) {
+  TestHome home;
+  for (const char* arguments : {"--help", "-h"}) {
+    Result result = RunTkregsvr(arguments);
+    EXPECT_EQ(result.exit_code, 0) << arguments;
+    EXPECT_EQ(result.output.rfind("tkregsvr registers an in-process server", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find("usage: tkregsvr [-u] LIBRARY"), std::string::npos) << result.output;
+  }
+}
+
 TEST(TkregsvrTest, RegistersAndUnregistersTheServer) {
   TestHome home;
   const std::string server = "CLSID\\" + GuidToString(kTestToolbarClsid);

@@ -13,15 +13,27 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: tksite FOLDER [--port-file FILE]\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: tksite FOLDER [--port-file FILE]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+int Help() {
+  std::fputs("tksite serves the files of FOLDER over HTTP on 127.0.0.1 at a free port, which it\n"
+             "prints (and writes to FILE with --port-file), for the demo and for tests; it\n"
+             "serves until it is stopped with Ctrl-C (SIGINT) or SIGTERM.\n",
+             stdout);
+  std::fputs(kUsage, stdout);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string folder, port_file;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Help();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port-file") == 0 && i + 1 < argc) {
       port_file = argv[++i];

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/test_program.h"
 #include "tools/tksite/http_test_client.h"
 
 extern char** environ;
@@ -69,6 +70,16 @@ TEST_F(TksiteProgramTest, ServesTheFolderAtThePortItWritesAndEndsOnSigterm) {
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(ExitStatus(pid), 0);
   EXPECT_TRUE(client.ClosedByServer());
+}
+
+TEST_F(TksiteProgramTest, HelpSaysWhatItDoesAndHowToStopIt) {
+  TestProgram help(TKSITE_PROGRAM, {"--help"}, /*merge_errors=*/true);
+  ASSERT_TRUE(help.started());
+  EXPECT_TRUE(help.ReadToEnd(std::chrono::seconds(30)));
+  EXPECT_EQ(help.Wait(), 0);
+  EXPECT_EQ(help.output().rfind("tksite serves the files of FOLDER", 0), 0u) << help.output();
+  EXPECT_NE(help.output().find("Ctrl-C"), std::string::npos) << help.output();
+  EXPECT_NE(help.output().find("usage: tksite FOLDER"), std::string::npos) << help.output();
 }
 
 TEST_F(TksiteProgramTest, RefusesBadArguments) {
