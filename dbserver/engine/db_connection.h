@@ -35,6 +35,8 @@ class CDBConnection {
   // Writes a new file (failing when anything exists at the location) and opens it.
   // `error_info` receives the system's error code of a failed file creation.
   HRESULT Create(BSTR location, BSTR master, DWORD* error_info);
+  // Connect, once the key is proved, and Commit, before it saves, remove the
+  // temporary files that saves of the location left when their process died.
   HRESULT Connect(BSTR location, BSTR master);
   HRESULT Authenticate(BSTR master);
   HRESULT Close();
