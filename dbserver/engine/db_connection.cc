@@ -150,6 +150,7 @@ HRESULT CDBConnection::Connect(BSTR location, BSTR master) {
   if (FAILED(hr)) return hr;
   hr = ValidateMasterKey(BstrView(master));
   if (FAILED(hr)) return hr;
+  RemoveStaleTemporaryFiles(location_);
   return StampAccessTimes();
 }
 
@@ -160,7 +161,11 @@ HRESULT CDBConnection::Authenticate(BSTR master) {
 
 HRESULT CDBConnection::Close() { return S_OK; }
 
-HRESULT CDBConnection::Commit() { return document_.Save(); }
+HRESULT CDBConnection::Commit() {
+  // First, so that their space is free for this save.
+  RemoveStaleTemporaryFiles(location_);
+  return document_.Save();
+}
 
 HRESULT CDBConnection::ReadInfo(std::string_view entry, BSTR* text) {
   if (!text) return E_POINTER;

@@ -36,6 +36,8 @@ class CDBConnection {
   // `error_info` receives the system's error code of a failed file creation.
   HRESULT Create(BSTR location, BSTR master, DWORD* error_info);
   // Both refuse a location that is empty or holds a NUL with DBE_BAD_LOCATION.
+  // Connect, once the key is proved, and Commit, before it saves, remove the
+  // temporary files that saves of the location left when their process died.
   HRESULT Connect(BSTR location, BSTR master);
   HRESULT Authenticate(BSTR master);
   HRESULT Close();

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -17,6 +18,7 @@
 #include "dbserver/engine/time_text.h"
 #include "platform/base/clock.h"
 #include "platform/base/file.h"
+#include "platform/base/test_crashed_save.h"
 #include "platform/base/text.h"
 #include "platform/com/safearray.h"
 #include "platform/xml/xml_document.h"
@@ -568,18 +570,53 @@ TEST_F(DBConnectionTest, CommitThatRunsOutOfSpaceKeepsTheOldFile) {
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous_limit), 0);
   struct rlimit small = previous_limit;
   small.rlim_cur = 64 * 1024;
+  const auto descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto open_before = descriptors();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   HRESULT hr = connection.Commit();
   setrlimit(RLIMIT_FSIZE, &previous_limit);
   sigaction(SIGXFSZ, &previous_action, nullptr);
 
-  EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+  EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(descriptors(), open_before) << "the removed temporary is still open, its space still taken";
   CDBConnection reader;
   ASSERT_EQ(Connect(reader, PathOf("db.xml"), u"old"), S_OK);
   ExpectFilledKeys(reader, u"old");
   std::u16string value;
   EXPECT_EQ(Lookup(reader, u"old", u"Userdata/big", &value), DBE_KEY_NOT_FOUND);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// Saves whose server was killed half-way leave temporaries beside the database: the
+// next open of the database removes them, and so does the next save; those of another
+// database stay.
+TEST_F(DBConnectionTest, AnOpenAndACommitRemoveTemporariesOfKilledSaves) {
+  CDBConnection db, other;
+  CreateDatabase(db, "db.xml");
+  CreateDatabase(other, "other.xml");
+  const auto names = [this] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  ASSERT_TRUE(LeaveTemporaryOfACrashedSave(PathOf("other.xml")));
+  const std::vector<std::string> with_other = names();
+  ASSERT_EQ(with_other.size(), 3u);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(LeaveTemporaryOfACrashedSave(PathOf("db.xml")));
+  ASSERT_EQ(names().size(), 6u);
+
+  CDBConnection connection;
+  ASSERT_EQ(Connect(connection, PathOf("db.xml"), u"wrong"), DBE_BAD_PASSWORD);
+  EXPECT_EQ(names().size(), 6u) << "a refused open touches nothing";
+  ASSERT_EQ(Connect(connection, PathOf("db.xml"), u"secret"), S_OK);
+  EXPECT_EQ(names(), with_other);
+
+  ASSERT_TRUE(LeaveTemporaryOfACrashedSave(PathOf("db.xml")));
+  ASSERT_EQ(connection.Commit(), S_OK);
+  EXPECT_EQ(names(), with_other);
 }
 
 }  // namespace

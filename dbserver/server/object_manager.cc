@@ -233,17 +233,19 @@ HRESULT CDBObjMgr::FreeLocked(uint32_t cookie, int32_t save, uint64_t peer) {
   auto own = std::find(entry.opened_by.begin(), entry.opened_by.end(), peer);
   if (own == entry.opened_by.end()) own = entry.opened_by.begin();
   if (own != entry.opened_by.end()) entry.opened_by.erase(own);
-  // Only 1 and above save: VARIANT_TRUE (-1) does not.
-  if (save >= 1) entry.connection->Commit();
+  // Only 1 and above save: VARIANT_TRUE (-1) does not. A failed save is the result,
+  // and traced for a client that is no longer there to learn it; the open ends anyway.
+  const HRESULT saved = save >= 1 ? entry.connection->Commit() : S_OK;
+  if (FAILED(saved)) Trace("   Save failed: 0x%08X", static_cast<unsigned>(saved));
   if (--entry.share_count > 0) {
     Trace("   Released pidb: 0x%" PRIXPTR " SvrRef=%d", Address(entry.connection.Get()), entry.share_count);
-    return S_OK;
+    return saved;
   }
   // Released after the entry has left the table, so that a connection's destruction
   // never sees a half-removed entry.
   ComPtr<IDBConnection> last = std::move(entry.connection);
   table_.erase(found);
-  return S_OK;
+  return saved;
 }
 
 void CDBObjMgr::FreeDatabasesOfPeer(uint64_t peer) {

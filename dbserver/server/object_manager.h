@@ -54,13 +54,15 @@ class CDBObjMgr final : public IDBObjMgr {
   // Creates a new database file and opens it; DBE_ALREADY_OPEN when the path is open.
   HRESULT CreateDatabase(BSTR bstrPath, BSTR bstrMasterKey, uint32_t* pdwErrorInfo, uint32_t* pdwCookie,
                          IDBConnection** pDBConnection) override;
-  // Ends one open; bSave of 1 or more commits first. E_FAIL for an unknown cookie.
+  // Ends one open; bSave of 1 or more commits first, and a failed commit's status is
+  // the result (the open is ended all the same). E_FAIL for an unknown cookie.
   HRESULT FreeDatabase(uint32_t dwCookie, int32_t bSave) override;
   HRESULT Test() override;
 
   // Ends, with saving, every open that `peer` (CurrentCallPeer() of its calls) made
   // and never freed; the server calls it when the peer's connection closes, so a
-  // client that dies loses nothing it wrote. Not on the interface.
+  // client that dies loses nothing it wrote. A failed save is only traced. Not on the
+  // interface.
   void FreeDatabasesOfPeer(uint64_t peer);
 
   static constexpr uint32_t kNoCookie = 0xFFFFFFFF;

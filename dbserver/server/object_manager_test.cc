@@ -9,6 +9,8 @@
 #include "dbserver/engine/db_errors.h"
 #include "dbserver/server/connection_object.h"
 #include "dbserver/server/server_test_support.h"
+#include "platform/base/file.h"
+#include "platform/rpc/channel.h"
 
 namespace {
 
@@ -112,6 +114,48 @@ TEST_F(ObjectManagerTest, OnlyASavingFlagOfOneOrMoreCommits) {
     ASSERT_EQ(manager_->FreeDatabase(open.cookie, c.save), S_OK);
     BStr value;
     EXPECT_EQ(LookupOnDisk(path, u"Userdata/K", &value), c.written ? S_OK : DBE_KEY_NOT_FOUND);
+  }
+}
+
+// A save that fails (the disk is full) is what the free returns; the open still ends
+// and the file stays as it was. A client that died is not there to be told: the
+// failure of the free made for it is traced.
+TEST_F(ObjectManagerTest, AFreeWhoseSaveFailsReturnsItsStatusAndStillEndsTheOpen) {
+  TraceRecorder trace;
+  const std::string path = PathOf("db.xml");
+  const HRESULT disk_full = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+  const struct {
+    const char* what;
+    int opens;
+    bool client_died;
+  } cases[] = {
+      {"one of two opens", 2, false},
+      {"the last open", 1, false},
+      {"the open of a client that died", 1, true},
+  };
+  ASSERT_EQ(Create(path).hr, S_OK);
+  ASSERT_EQ(manager_->FreeDatabase(1, 1), S_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Open> opens(c.opens);
+    for (Open& open : opens) open = Connect(path);
+    ASSERT_EQ(opens[0].hr, S_OK);
+    const uint32_t cookie = opens[0].cookie;
+    ASSERT_EQ(opens[0].connection->CreateKey(B(u"secret").Get(), B(u"Userdata/Lost").Get(), B(u"v").Get()), S_OK);
+    const size_t traced = trace.LinesStartingWith("   Save failed: 0x80070070").size();
+
+    FailFileStepForTesting(1);  // the creation of the temporary file
+    if (c.client_died) {
+      manager_->FreeDatabasesOfPeer(CurrentCallPeer());
+    } else {
+      EXPECT_EQ(manager_->FreeDatabase(cookie, 1), disk_full);
+    }
+    EXPECT_TRUE(FileFaultFiredForTesting());
+    EXPECT_EQ(trace.LinesStartingWith("   Save failed: 0x80070070").size(), traced + 1);
+    BStr value;
+    EXPECT_EQ(LookupOnDisk(path, u"Userdata/Lost", &value), DBE_KEY_NOT_FOUND) << "the file is as it was";
+    for (int left = c.opens - 1; left > 0; --left) EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+    EXPECT_EQ(manager_->FreeDatabase(cookie, 0), E_FAIL) << "every open has ended";
   }
 }
 

@@ -5,9 +5,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include "platform/rpc/endpoint.h"
+#include "platform/rpc/local_server.h"
+
+bool StartServerWithFileSizeLimit(const char* server_path, rlim_t max_file_bytes) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = max_file_bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    execl(server_path, server_path, "-Embedding", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child < 0) return false;
+  const std::string name = ServerNameForExecutable(std::filesystem::canonical(server_path).string());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < give_up) {
+    Connection connection;
+    if (SUCCEEDED(Connect(name, &connection))) return true;
+    if (waitpid(child, nullptr, WNOHANG) == child) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 int RunServerToEnd(const char* server_path, const char* argument) {
   const pid_t child = fork();

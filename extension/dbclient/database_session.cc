@@ -1,5 +1,9 @@
 #include "extension/dbclient/database_session.h"
 
+#include <atomic>
+#include <cstdio>
+#include <string>
+
 #include "dbserver/server/db_proxies.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/dbclient/remembered_login.h"
@@ -9,7 +13,38 @@
 #include "platform/rpc/channel.h"
 #include "platform/rpc/local_server.h"
 #include "platform/rpc/object_proxy.h"
+#include "platform/win/dialogs/message_box.h"
 #include "platform/win/input_watch.h"
+#include "platform/win/window.h"
+
+namespace {
+
+// Set once the user has been told that the database could not be saved, cleared by
+// the next save that works: the sessions of every window failing on one full disk
+// make one message.
+std::atomic<bool> save_failure_told{false};
+
+// A free with saving is the only save of what the user typed: its failure is told.
+void ReportSave(HRESULT hr) {
+  // A server that has gone logs the process out (IsConnected); that is not a save.
+  if (hr == RPC_E_DISCONNECTED) return;
+  if (SUCCEEDED(hr)) {
+    save_failure_told = false;
+    return;
+  }
+  if (save_failure_told.exchange(true)) return;
+  std::string cause = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? Win32ErrorText(HRESULT_CODE(hr)) : "";
+  if (cause.empty()) {
+    char code[32];
+    std::snprintf(code, sizeof code, "error code 0x%X", static_cast<unsigned>(hr));
+    cause = code;
+  }
+  const std::string text =
+      "The database could not be saved (" + cause + "). Changes made since it was last saved may be lost.";
+  MessageBoxA(GetDesktopWindow(), text.c_str(), "Tavisko Error", MB_ICONERROR);
+}
+
+}  // namespace
 
 // The session's _IDBConnectionEvents object. The server calls it on the session's
 // thread while that thread waits in a call to the server or serves its channel.
@@ -101,8 +136,9 @@ void DatabaseSession::Disconnect() {
   Unsubscribe();
   if (connection_) {
     connection_.Reset();
-    manager_->FreeDatabase(cookie_, 1);
+    const HRESULT saved = manager_->FreeDatabase(cookie_, 1);
     cookie_ = 0;
+    ReportSave(saved);
   }
 }
 

@@ -50,7 +50,9 @@ class DatabaseSession {
   bool Connect(bool subscribe);
 
   // Drops the event subscription, releases the connection and ends this open with
-  // FreeDatabase and saving. The connection manager is kept.
+  // FreeDatabase and saving. The connection manager is kept. A failed save is told to
+  // the user in a message box ("Tavisko Error"), once until a save works again, so that
+  // the sessions of every window failing together make one message.
   void Disconnect();
 
   // True when a connection is held and the server answers its Test. When the server

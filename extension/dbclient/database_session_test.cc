@@ -20,6 +20,9 @@
 #include "extension/settings/settings_table.h"
 #include "platform/com/class_factory.h"
 #include "platform/rpc/local_server.h"
+#include "platform/win/automation/gtest_modal_handlers.h"
+#include "platform/win/dialogs/dialog.h"
+#include "platform/win/dialogs/message_box.h"
 
 namespace {
 
@@ -176,6 +179,49 @@ TEST_F(DatabaseSessionTest, AKilledServerLeavesTheSessionDisconnectedAndTheProce
                                             BStr(u"1").Get()),
             S_OK);
   login_state_.Unregister(&observer);
+}
+
+// The saves of what the user typed fail: the server's files may not grow past 16 KiB.
+// The first failure is told, the others of the same run are not; once a save has
+// worked again, the next failure is told again.
+TEST_F(DatabaseSessionTest, AFailedSaveIsToldOnceUntilASaveWorksAgain) {
+  KillServers();  // the next activation reaches the server started here
+  ASSERT_TRUE(StartServerWithFileSizeLimit(TKDBSVR_PATH, 16 * 1024));
+  SaveRememberedLogin(db_path_, "secret");
+  Log told;
+  TestModalHandlers handlers;
+  const auto answer_message = [&] {
+    handlers.WhenTitled("Tavisko Error", [&](const Automation& a, HWND box) {
+      told.push_back(a.Text(a.FindControl(box, kMessageBoxIconId)) + ": " +
+                     a.Text(a.FindControl(box, kMessageBoxTextId)));
+      a.AnswerDialog(box, IDOK);
+    });
+  };
+  const auto write_big_value = [](DatabaseSession& session) {
+    return session.connection()->CreateKey(session.GetMasterKey().Get(), BStr(u"Userdata/Big").Get(),
+                                           BStr(std::u16string(20000, u'x')).Get());
+  };
+  const Log message = {
+      "error: The database could not be saved (file too large). Changes made since it was last saved may be "
+      "lost."};
+  DatabaseSession panel(login_state_), forms(login_state_);
+
+  ASSERT_TRUE(panel.Connect(false));
+  ASSERT_TRUE(forms.Connect(false));
+  ASSERT_EQ(write_big_value(forms), S_OK);
+  answer_message();
+  forms.Disconnect();
+  EXPECT_EQ(told, message);
+  panel.Disconnect();
+  EXPECT_EQ(told, message) << "one failing run, one message";
+
+  ASSERT_TRUE(panel.Connect(false));
+  panel.Disconnect();  // a save that works
+  ASSERT_TRUE(forms.Connect(false));
+  ASSERT_EQ(write_big_value(forms), S_OK);
+  answer_message();
+  forms.Disconnect();
+  EXPECT_EQ(told, (Log{message[0], message[0]}));
 }
 
 TEST_F(DatabaseSessionTest, EnsureConnectedOpensByItselfOnlyWhenAllowed) {

@@ -1,12 +1,16 @@
 #include "platform/base/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <random>
+#include <string_view>
 
 #include "platform/base/path.h"
 
@@ -65,12 +69,59 @@ DWORD SyncFolderOf(const std::string& path) {
   return error;
 }
 
+constexpr std::string_view kSuffixDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr size_t kSuffixLength = 12;
+constexpr std::string_view kTemporaryExtension = ".tmp";
+
 std::string RandomSuffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
-  for (int i = 0; i < 12; ++i) suffix += digits[generator() % 36];
+  for (size_t i = 0; i < kSuffixLength; ++i) suffix += kSuffixDigits[generator() % kSuffixDigits.size()];
   return suffix;
+}
+
+// The start of the names of `target`'s temporaries within its folder. A name
+// beginning with "." in the same folder, so the rename stays on one file system.
+std::string TemporaryPrefix(const PathParts& target) { return "." + target.fname + target.ext + "."; }
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kSuffixLength + kTemporaryExtension.size()) return false;
+  if (!name.starts_with(prefix) || !name.ends_with(kTemporaryExtension)) return false;
+  std::string_view suffix = name.substr(prefix.size(), kSuffixLength);
+  return std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return kSuffixDigits.find(c) != std::string_view::npos; });
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Marks the just created temporary at `path` as a living writer's. False when a sweep
+// removed it between its creation and the lock (it took the file for a dead writer's).
+bool LockAsLiving(int fd, const std::string& path) {
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  // A file system without flock: a sweep cannot lock the file either, so it leaves it.
+  if (locked != 0) return true;
+  struct stat opened, named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
+// Removes the temporary `name` in the folder `dir` if it is stale: a regular file of
+// this user that nobody holds locked.
+bool RemoveIfStale(int dir, const char* name) {
+  int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat opened, named;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(opened, named)) {
+    // Unlinked while locked: a writer that created the file meanwhile waits for the
+    // lock and then finds its name gone.
+    removed = ::unlinkat(dir, name, 0) == 0;
+  }
+  ::close(fd);
+  return removed;
 }
 
 }  // namespace
@@ -80,23 +131,29 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(targe
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  // Removed while still locked, so that the name is never a sweep's to take.
   if (!temp_path_.empty()) {
     ::unlink(temp_path_.c_str());
     temp_path_.clear();
+  }
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
 }
 
 DWORD AtomicFileWriter::Open() {
   PathParts parts = SplitPath(target_);
-  // A name beginning with "." in the same folder, so the rename stays on one file system.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = parts.dir + "." + parts.fname + parts.ext + "." + RandomSuffix() + ".tmp";
+    std::string candidate = parts.dir + TemporaryPrefix(parts) + RandomSuffix() + std::string(kTemporaryExtension);
     fd_ = CreateExclusive(candidate);
     if (fd_ >= 0) {
+      if (!LockAsLiving(fd_, candidate)) {
+        ::close(fd_);
+        fd_ = -1;
+        errno = EEXIST;
+        continue;
+      }
       temp_path_ = candidate;
       buffer_.reserve(kBufferSize);
       return ERROR_SUCCESS;
@@ -127,8 +184,8 @@ DWORD AtomicFileWriter::Write(const void* data, size_t size) {
 DWORD AtomicFileWriter::Commit() {
   if (fd_ < 0 && error_ == ERROR_SUCCESS) error_ = ERROR_INVALID_HANDLE;
   if (Flush() == ERROR_SUCCESS) error_ = Sync(fd_);
-  if (error_ == ERROR_SUCCESS && ::close(fd_) != 0) error_ = LastError();
-  fd_ = -1;
+  // The file stays open, and so locked, until it is renamed: a sweep must not take it
+  // for a dead writer's. Once it is flushed to disk, closing it can report nothing new.
   if (error_ == ERROR_SUCCESS) {
     if (StepFails()) {
       error_ = ERROR_DISK_FULL;
@@ -142,6 +199,7 @@ DWORD AtomicFileWriter::Commit() {
       SyncFolderOf(target_);
     }
   }
+  // Closed on every path: an unlinked file that stays open keeps its space taken.
   Discard();
   return error_;
 }
@@ -152,6 +210,19 @@ DWORD ReplaceFileAtomically(const std::string& path, std::string_view content) {
   if (error == ERROR_SUCCESS) error = writer.Write(content.data(), content.size());
   if (error == ERROR_SUCCESS) error = writer.Commit();
   return error;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& target) {
+  PathParts parts = SplitPath(target);
+  const std::string prefix = TemporaryPrefix(parts);
+  DIR* folder = ::opendir(parts.dir.empty() ? "." : parts.dir.c_str());
+  if (folder == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (IsTemporaryName(entry->d_name, prefix) && RemoveIfStale(::dirfd(folder), entry->d_name)) ++removed;
+  }
+  ::closedir(folder);
+  return removed;
 }
 
 DWORD CreateNewFile(const std::string& path, std::string_view content) {

@@ -13,7 +13,13 @@
 // folder, is flushed to disk and renamed over the target, and the folder is flushed
 // (best effort: once renamed, the replacement has happened). When Commit fails the
 // target is untouched; a writer destroyed without a successful Commit removes its
-// temporary file. Writes are buffered.
+// temporary file. Commit closes the temporary file whatever its result. Writes are
+// buffered.
+//
+// The temporary file is "." + the target's file name + "." + 12 random characters +
+// ".tmp", in the target's folder. The writer holds an exclusive flock on it from Open
+// until it is renamed or removed, which tells a living writer's file from one left by
+// a process that died (RemoveStaleTemporaryFiles).
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string target);
@@ -39,6 +45,14 @@ class AtomicFileWriter {
 
 // AtomicFileWriter in one call.
 DWORD ReplaceFileAtomically(const std::string& path, std::string_view content);
+
+// Removes the temporary files that replacements of `target` left when their process
+// died before Commit: in the target's folder, the regular files owned by this user,
+// named as AtomicFileWriter names the temporaries of `target`, that no living writer
+// holds locked. Links, other files and the temporaries of other targets are never
+// touched. Best effort: a file that cannot be examined or removed is left. Returns how
+// many were removed.
+int RemoveStaleTemporaryFiles(const std::string& target);
 
 // Creates `path` as a new file (ERROR_FILE_EXISTS when anything is there, a link
 // included), writes `content` and flushes it.

@@ -1,14 +1,20 @@
 #include "platform/base/file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/base/test_crashed_save.h"
 
 namespace {
 
@@ -38,6 +44,17 @@ class FileTest : public ::testing::Test {
   size_t EntriesInFolder() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
+  std::vector<std::string> NamesInFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // A file made as a writer that died would have left it, without a lock.
+  static int CreateFileAt(const std::string& path) { return CreateNewFile(path, "x") == ERROR_SUCCESS ? 0 : -1; }
+  static size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+  }
   std::string folder_;
 };
 
@@ -62,14 +79,16 @@ TEST_F(FileTest, ReplaceOverALinkReplacesTheLinkNotItsTarget) {
 }
 
 // Fails each step of a replacement in turn: every failure is reported, the old file
-// stays whole and no temporary file is left behind.
+// stays whole and no temporary file is left behind, neither named nor open.
 TEST_F(FileTest, EveryFailedStepKeepsTheOldFile) {
   std::string path = PathOf("db.xml");
   ASSERT_EQ(ReplaceFileAtomically(path, "old content"), ERROR_SUCCESS);
+  const size_t descriptors = OpenDescriptors();
   int step = 1;
   for (;; ++step) {
     FailFileStepForTesting(step);
     DWORD error = ReplaceFileAtomically(path, std::string(100000, 'n'));
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "step " << step;
     if (!FileFaultFiredForTesting()) {
       EXPECT_EQ(error, ERROR_SUCCESS);
       break;
@@ -82,6 +101,91 @@ TEST_F(FileTest, EveryFailedStepKeepsTheOldFile) {
   }
   EXPECT_EQ(step, 6);  // create, write, flush, rename, folder flush
   EXPECT_EQ(Read(path), std::string(100000, 'n'));
+}
+
+// Writers in other processes: one killed before its Commit, one alive and waiting
+// for a word from the test before it commits.
+TEST_F(FileTest, StaleTemporariesAreRemovedAndLivingWritersKeepTheirs) {
+  const std::string path = PathOf("db.xml");
+  ASSERT_EQ(ReplaceFileAtomically(path, "old"), ERROR_SUCCESS);
+  auto open_and_write = [](AtomicFileWriter& writer) {
+    return writer.Open() == ERROR_SUCCESS && writer.Write("partial", 7) == ERROR_SUCCESS;
+  };
+
+  ASSERT_TRUE(LeaveTemporaryOfACrashedSave(path));
+
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t living = fork();
+  if (living == 0) {
+    AtomicFileWriter writer(path);
+    const char opened = open_and_write(writer) ? 'y' : 'n';
+    char word = 0;
+    if (::write(ready[1], &opened, 1) != 1 || ::read(go[0], &word, 1) != 1) _exit(2);
+    _exit(writer.Commit() == ERROR_SUCCESS ? 0 : 1);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char opened = 0;
+  ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+  ASSERT_EQ(opened, 'y');
+  ::close(ready[0]);
+  AtomicFileWriter own(path);  // and one in this process
+  ASSERT_TRUE(open_and_write(own));
+  ASSERT_EQ(EntriesInFolder(), 4u);
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(path), 1);
+  EXPECT_EQ(EntriesInFolder(), 3u);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(path), 0);
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(living, &status, 0), living);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the living writer's commit failed";
+  EXPECT_EQ(own.Commit(), ERROR_SUCCESS);
+  EXPECT_EQ(Read(path), "partial");
+  EXPECT_EQ(NamesInFolder(), std::vector<std::string>{"db.xml"});
+}
+
+// Only regular files of this user named as this target's temporaries are removed.
+TEST_F(FileTest, TheSweepLeavesEverythingElse) {
+  const std::string path = PathOf("db.xml");
+  ASSERT_EQ(ReplaceFileAtomically(path, "db"), ERROR_SUCCESS);
+  const std::string outside = PathOf("elsewhere");
+  ASSERT_EQ(ReplaceFileAtomically(outside, "keep"), ERROR_SUCCESS);
+  const struct {
+    const char* what;
+    std::string name;
+    std::function<int(const std::string&)> make;  // 0 on success
+  } kept[] = {
+      {"a link", ".db.xml.aaaaaaaaaaaa.tmp", [&](const std::string& p) { return ::symlink(outside.c_str(), p.c_str()); }},
+      {"a folder", ".db.xml.bbbbbbbbbbbb.tmp", [](const std::string& p) { return ::mkdir(p.c_str(), 0700); }},
+      {"a pipe", ".db.xml.cccccccccccc.tmp", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600); }},
+      {"another file's temporary", ".db.xmlx.dddddddddddd.tmp", &CreateFileAt},
+      {"a short suffix", ".db.xml.eeee.tmp", &CreateFileAt},
+      {"an upper-case suffix", ".db.xml.FFFFFFFFFFFF.tmp", &CreateFileAt},
+      {"another extension", ".db.xml.gggggggggggg.lnk", &CreateFileAt},
+      {"no leading dot", "db.xml.hhhhhhhhhhhh.tmp", &CreateFileAt},
+      {"another user's", ".db.xml.iiiiiiiiiiii.tmp",
+       [](const std::string& p) { return CreateFileAt(p) != 0 ? -1 : ::chown(p.c_str(), 65534, 65534); }},
+  };
+  std::vector<std::string> expected = {".db.xml.jjjjjjjjjjjj.tmp"};
+  for (const auto& k : kept) {
+    // Only root can give a file away.
+    if (std::string(k.what) == "another user's" && ::geteuid() != 0) continue;
+    ASSERT_EQ(k.make(PathOf(k.name)), 0) << k.what;
+    expected.push_back(k.name);
+  }
+  ASSERT_EQ(CreateFileAt(PathOf(".db.xml.jjjjjjjjjjjj.tmp")), 0);  // a dead writer's
+  expected.insert(expected.end(), {"db.xml", "elsewhere"});
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(NamesInFolder(), expected);
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(path), 1);
+  expected.erase(std::find(expected.begin(), expected.end(), ".db.xml.jjjjjjjjjjjj.tmp"));
+  EXPECT_EQ(NamesInFolder(), expected);
+  EXPECT_EQ(Read(outside), "keep");
 }
 
 TEST_F(FileTest, CreateNewFileIsExclusiveAndRefusesLinks) {

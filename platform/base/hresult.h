@@ -1,8 +1,9 @@
 // Status codes: HRESULT, the Windows error codes the stand-in layers report, and
-// the mapping from this platform's errno values to them.
+// the mapping from this platform's errno values to them, and their texts.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using HRESULT = int32_t;
 using DWORD = uint32_t;
@@ -59,6 +60,7 @@ constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_BAD_PATHNAME = 161;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 constexpr DWORD ERROR_BADDB = 1009;
@@ -76,3 +78,7 @@ constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {
 
 // The Windows error code closest to an errno value of this platform.
 DWORD Win32ErrorFromErrno(int error);
+// The system's text for a code that stands for an errno value, as strerror gives it
+// with a lower-case first letter ("no space left on device"); empty for a code that
+// stands for none.
+std::string Win32ErrorText(DWORD error);

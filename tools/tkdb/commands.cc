@@ -34,7 +34,7 @@ int NoPassword() {
 }
 
 // Opens (or creates) the database at `path` with a password from the user, runs
-// `work`, and frees the database with saving whatever `work` returned.
+// `work`, and saves and frees the database whatever `work` returned.
 int WithDatabase(const std::string& path, bool create, const Work& work) {
   std::optional<std::string> password = ReadPassword("Password: ");
   if (!password) return NoPassword();
@@ -51,11 +51,18 @@ int WithDatabase(const std::string& path, bool create, const Work& work) {
                                            db.connection.Receive());
   if (FAILED(hr)) return Fail(hr);
   HRESULT work_hr = work(db);
+  // Saved while the open is held, so that a failed save is told as one; the free then
+  // has nothing left to write.
+  HRESULT saved = db.connection->Commit();
   db.connection.Reset();
-  hr = manager->FreeDatabase(cookie, 1);
-  if (FAILED(work_hr)) return Fail(work_hr);
-  if (FAILED(hr)) return Fail(hr);
-  return kExitOk;
+  hr = manager->FreeDatabase(cookie, 0);
+  int status = FAILED(work_hr) ? Fail(work_hr) : kExitOk;
+  if (FAILED(saved)) {
+    std::cerr << "tkdb: could not save DB: " << DescribeCause(saved) << '\n';
+    return kExitFailed;
+  }
+  if (FAILED(hr) && status == kExitOk) return Fail(hr);
+  return status;
 }
 
 void PrintLine(const std::optional<std::string>& text) {

@@ -38,6 +38,8 @@ constexpr NamedError kErrors[] = {
     TKDB_ERROR(DISP_E_BADVARTYPE),     TKDB_ERROR(DISP_E_EXCEPTION),     TKDB_ERROR(DISP_E_BADPARAMCOUNT),
     TKDB_ERROR(DISP_E_PARAMNOTOPTIONAL),
     {HRESULT_FROM_WIN32(ERROR_TIMEOUT), "ERROR_TIMEOUT"},
+    {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "ERROR_DISK_FULL"},
+    {HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "ERROR_FILE_TOO_LARGE"},
 };
 
 #undef TKDB_ERROR
@@ -55,4 +57,12 @@ std::string DescribeError(HRESULT hr) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
   return std::string(ErrorName(hr)) + " (" + code + ")";
+}
+
+std::string DescribeCause(HRESULT hr) {
+  if (FAILED(hr) && HRESULT_FACILITY(hr) == FACILITY_WIN32) {
+    std::string text = Win32ErrorText(HRESULT_CODE(hr));
+    if (!text.empty()) return text;
+  }
+  return DescribeError(hr);
 }

@@ -11,3 +11,6 @@
 std::string_view ErrorName(HRESULT hr);
 // "NAME (0x8063000D)", as tkdb prints failures.
 std::string DescribeError(HRESULT hr);
+// The cause of a failure in words: the system's text for a Windows code that stands
+// for a system error ("no space left on device"), else DescribeError.
+std::string DescribeCause(HRESULT hr);

@@ -15,7 +15,7 @@ constexpr char kHelp[] = R"HELP(Usage: tkdb COMMAND DB [ARGS]
        tkdb --help
 
 A client of the Tavisko database server (TKDBSvr, started when needed). Each command
-opens the database file DB, does its work and frees it with saving. DB is made absolute
+opens the database file DB, does its work, saves it and frees it. DB is made absolute
 against the current folder. Passwords are never taken from the command line: they are
 read from the terminal without echo, or, when standard input is not a terminal, one
 line each from standard input.
@@ -47,7 +47,7 @@ Commands:
     printed in double quotes with the same escapes, or as absent (no value).
       open PATH PASSWORD      ok cookie=N conn=H   (open or share a database)
       create PATH PASSWORD    ok cookie=N conn=H   (create one)
-      free COOKIE SAVE        end one open; SAVE 1 saves first
+      free COOKIE SAVE        end one open; SAVE 1 saves first (its failure is the reply)
       release H               drop this shell's reference to connection H
       H key PASSWORD          the master key that later calls on H pass
       H get KEY               ok "VALUE" | ok absent
@@ -61,7 +61,8 @@ Commands:
     DatabaseLogoutNow), written before the reply of the command that caused it.
 
 Exit status: 0 success; 1 failure, with a line "tkdb: NAME (0xCODE)" on standard
-error; 2 wrong usage.
+error, or "tkdb: could not save DB: CAUSE" when the database could not be saved; 2
+wrong usage.
 )HELP";
 
 }  // namespace

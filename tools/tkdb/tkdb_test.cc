@@ -3,12 +3,19 @@
 // its own where the server has been registered.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -18,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/engine/db_errors.h"
+#include "dbserver/server/server_processes.h"
 #include "platform/base/test_home.h"
 #include "platform/base/test_program.h"
 #include "tools/tkdb/error_names.h"
@@ -250,6 +258,117 @@ TEST_F(TkdbTest, FailuresAndUsageErrorsHaveTheirStatusAndMessage) {
     if (c.err) EXPECT_EQ(result.err, c.err) << name;
     else EXPECT_NE(result.err, "") << name;
   }
+}
+
+// Whether the folder of `db` holds a temporary file of one of its saves.
+bool TemporariesBeside(const std::string& db) {
+  const std::filesystem::path path(db);
+  const std::string prefix = "." + path.filename().string() + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    if (entry.path().filename().string().starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// A real failed save: the server's files may not grow past 16 KiB, so a write beyond
+// that fails (EFBIG). The command fails with the cause, the file keeps what it had, and
+// the shell's free with saving answers with the failed save.
+TEST_F(TkdbTest, ASaveThatFailsIsAFailureAndTheFileStaysAsItWas) {
+  ASSERT_TRUE(StartServerWithFileSizeLimit(TKDBSVR_PROGRAM, 16 * 1024));
+  Succeed({"create", db_}, "pw\n");
+  Succeed({"set", db_, "Userdata/Small", "kept"}, "pw\n");
+  const std::string big(20000, 'x');
+
+  Result failed = Tkdb({"set", db_, "Userdata/Big"}, "pw\n" + big);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "tkdb: could not save DB: file too large\n");
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/Small"}, "pw\n"), "kept\n");
+  EXPECT_EQ(Tkdb({"get", db_, "Userdata/Big"}, "pw\n").err, "tkdb: DBE_KEY_NOT_FOUND (0x8063000D)\n");
+
+  TestProgram shell(TKDB_PROGRAM, {"shell"});
+  ASSERT_TRUE(shell.started());
+  ASSERT_TRUE(shell.Write("open " + QuoteValue(db_) + " pw\n"));
+  ASSERT_TRUE(shell.ReadUntil("\n")) << shell.output();
+  unsigned cookie = 0;
+  ASSERT_EQ(std::sscanf(shell.output().c_str(), "ok cookie=%u conn=1", &cookie), 1) << shell.output();
+  const std::string free = "free " + std::to_string(cookie) + " 1\n";
+  ASSERT_TRUE(shell.Write("1 key pw\n1 set Userdata/Big " + big + "\n" + free + free));
+  shell.CloseInput();
+  shell.ReadUntil("E_FAIL\n");
+  EXPECT_EQ(shell.Wait(), 0);
+  EXPECT_EQ(shell.output().substr(shell.output().find('\n') + 1),
+            "ok\nok\nerror 0x800700DF ERROR_FILE_TOO_LARGE\nerror 0x80004005 E_FAIL\n")
+      << "the failed save ended the open";
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/Small"}, "pw\n"), "kept\n");
+  EXPECT_FALSE(TemporariesBeside(db_));
+  KillServerChildren(TKDBSVR_PROGRAM);
+}
+
+// A small file system of this test's own, unmounted again at the end: only where the
+// test may mount one (root, allowed a mount namespace of its own).
+class FullFileSystem {
+ public:
+  explicit FullFileSystem(const std::string& folder) : folder_(folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+      reason_ = "cannot make the mount point";
+    } else if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+               ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") != 0) {
+      reason_ = std::string("cannot mount a small file system: ") + std::strerror(errno);
+    } else {
+      mounted_ = true;
+    }
+  }
+  ~FullFileSystem() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+  // Writes a file of zeros until the file system is full, and then gives back
+  // `room` bytes of it.
+  bool Fill(const std::string& name, off_t room) {
+    const int fd = ::open((folder_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string zeros(4096, '\0');
+    off_t written = 0;
+    for (ssize_t n; (n = ::write(fd, zeros.data(), zeros.size())) > 0;) written += n;
+    const bool full = errno == ENOSPC && written >= room && ::ftruncate(fd, written - room) == 0;
+    ::close(fd);
+    return full;
+  }
+  unsigned long FreeBlocks() const {
+    struct statvfs info {};
+    return ::statvfs(folder_.c_str(), &info) == 0 ? info.f_bfree : 0;
+  }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+// The disk is full: the save fails with that cause and gives back all the space it
+// took, so that once there is room again the same command succeeds.
+TEST_F(TkdbTest, ASaveOnAFullDiskFailsAndSucceedsOnceThereIsRoom) {
+  FullFileSystem disk(home_.path() + "/small");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  const std::string db = home_.path() + "/small/db.xml";
+  Succeed({"create", db}, "pw\n");
+  // Room for part of the new file (its value alone enciphers to 32 kB).
+  ASSERT_TRUE(disk.Fill("filler", 16 * 1024));
+  const unsigned long free_blocks = disk.FreeBlocks();
+  ASSERT_GT(free_blocks, 0u);
+
+  const std::string value(8000, 'v');
+  Result failed = Tkdb({"set", db, "Userdata/Value", value}, "pw\n");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "tkdb: could not save DB: no space left on device\n");
+  EXPECT_EQ(disk.FreeBlocks(), free_blocks) << "the failed save still holds space";
+  EXPECT_FALSE(TemporariesBeside(db));
+
+  std::filesystem::remove(home_.path() + "/small/filler");
+  Succeed({"set", db, "Userdata/Value", value}, "pw\n");
+  EXPECT_EQ(Succeed({"get", db, "Userdata/Value"}, "pw\n"), value + "\n");
 }
 
 TEST_F(TkdbTest, HelpDescribesTheCommands) {
