@@ -27,6 +27,7 @@
 #include "platform/com/connection_point.h"
 #include "platform/com/safearray.h"
 #include "platform/rpc/local_server.h"
+#include "platform/rpc/start_on_demand.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ TEST_F(ServerRemoteTest, TheServerEndsAfterItsLastClientAndAnActivationStartsANe
 
   const auto released = std::chrono::steady_clock::now();
   int status = -1;
-  ASSERT_TRUE(Eventually([&] { return waitpid(first, &status, WNOHANG) == first; }));
+  ASSERT_TRUE(Eventually([&] { return StartedServerExited(first, &status); }));
   EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::seconds(10));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 

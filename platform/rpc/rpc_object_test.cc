@@ -15,6 +15,7 @@
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
 #include "platform/rpc/local_server.h"
+#include "platform/rpc/start_on_demand.h"
 #include "platform/rpc/rpc_test_object.h"
 #include "platform/rpc/test_home.h"
 #include "platform/rpc/wire_message.h"
@@ -71,7 +72,7 @@ class RpcObjectTest : public TestHome {
     SetLocalServerActivator(nullptr);
     // The servers go once their last connection has closed; the home goes after them.
     for (pid_t pid : servers_) {
-      EXPECT_TRUE(Eventually([pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; })) << "server " << pid;
+      EXPECT_TRUE(Eventually([pid] { return StartedServerExited(pid, nullptr); })) << "server " << pid;
     }
     TestHome::TearDown();
   }

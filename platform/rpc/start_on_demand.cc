@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/base/trace.h"
@@ -24,13 +26,23 @@ namespace {
 
 const HRESULT kUnavailable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
 
-// Servers this process started that may not have exited yet.
+// Servers this process started, with their wait status once they have exited.
 std::mutex started_mutex;
-std::vector<pid_t> started;  // guarded by started_mutex
+std::map<pid_t, std::optional<int>> started;  // guarded by started_mutex
 
-void ReapExitedServers() {
-  std::lock_guard<std::mutex> hold(started_mutex);
-  std::erase_if(started, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+// Waits for a started server on a thread of its own, so that it is reaped when it ends
+// however long this process goes on without starting another.
+void ReapWhenItExits(pid_t pid) {
+  std::thread([pid] {
+    int status = 0;
+    pid_t result;
+    do {
+      result = ::waitpid(pid, &status, 0);
+    } while (result < 0 && errno == EINTR);
+    if (result != pid) return;  // SIGCHLD is ignored, or the host reaps its children itself
+    std::lock_guard<std::mutex> hold(started_mutex);
+    started[pid] = status;
+  }).detach();
 }
 
 HRESULT Spawn(std::string_view name, const std::string& executable, const std::vector<std::string>& args,
@@ -76,19 +88,17 @@ HRESULT Spawn(std::string_view name, const std::string& executable, const std::v
     Trace("rpc: cannot start %s: %s", executable.c_str(), strerror(error));
     return CO_E_SERVER_EXEC_FAILURE;
   }
-  started.push_back(*pid);
+  started[*pid] = std::nullopt;
+  ReapWhenItExits(*pid);
   return S_OK;
 }
 
-// True once the started server has exited (and then reaps it).
+// True once the started server has exited.
 bool HasExited(pid_t pid) {
-  std::lock_guard<std::mutex> hold(started_mutex);
-  pid_t result = ::waitpid(pid, nullptr, WNOHANG);
-  if (result == 0) return false;
-  std::erase(started, pid);
-  // Where SIGCHLD is ignored, or the host reaps every child itself, waitpid knows
+  if (StartedServerExited(pid, nullptr)) return true;
+  // Where SIGCHLD is ignored, or the host reaps every child itself, the reaper learns
   // nothing of it; then ask whether the process is still there.
-  return result == pid || ::kill(pid, 0) != 0;
+  return ::kill(pid, 0) != 0;
 }
 
 // Step 4: connects once the started server listens.
@@ -112,9 +122,16 @@ HRESULT WaitForServer(std::string_view name, pid_t pid, const Deadline& deadline
 
 }  // namespace
 
+bool StartedServerExited(pid_t pid, int* status) {
+  std::lock_guard<std::mutex> hold(started_mutex);
+  auto found = started.find(pid);
+  if (found == started.end() || !found->second) return false;
+  if (status != nullptr) *status = *found->second;
+  return true;
+}
+
 HRESULT ConnectOrStart(std::string_view name, const std::string& executable,
                        const std::vector<std::string>& args, int timeout_ms, Connection* connection) {
-  ReapExitedServers();
   HRESULT hr = Connect(name, connection);
   if (hr != kUnavailable) return hr;
 

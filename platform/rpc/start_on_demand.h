@@ -3,6 +3,8 @@
 // exactly one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,12 @@
 // serving; E_ACCESSDENIED when the run folder is not private; another error of Connect
 // as it was.
 //
-// The started server is a child of this process; ConnectOrStart reaps the ones it
-// started that have exited, so a long-lived client keeps no zombies beyond the last.
+// The started server is a child of this process, reaped by a thread that waits for it,
+// so that it never lingers as a zombie however long this process lives.
 HRESULT ConnectOrStart(std::string_view name, const std::string& executable,
                        const std::vector<std::string>& args, int timeout_ms, Connection* connection);
+
+// True once the server `pid`, started by ConnectOrStart in this process, has exited and
+// been reaped, with its wait status in *status (when not null). False while it runs, and
+// for a process this process did not start so.
+bool StartedServerExited(pid_t pid, int* status);

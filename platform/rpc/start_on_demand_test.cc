@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/test_eventually.h"
 #include "platform/base/test_program.h"
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
@@ -168,6 +169,21 @@ TEST_F(StartOnDemandTest, AServerStartedByAPipedClientKeepsNoneOfItsStreams) {
   struct stat st;
   ASSERT_EQ(::stat(PathOf(ServerFile::kLog).c_str(), &st), 0) << "its standard error goes to its log";
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(StartOnDemandTest, AServerThatEndsIsReapedWhileItsClientLivesOn) {
+  Connection connection;
+  ASSERT_EQ(ConnectOrStart("Echo", kHelper, {"server", "Echo", "200"}, kLongMs, &connection), S_OK);
+  ExpectPong(connection);
+  ASSERT_EQ(ServersStarted().size(), 1u);
+  const pid_t server = ServersStarted()[0];
+  connection.Close();
+  // It ends 200 ms after its last activity; then it is gone, not a zombie of this process.
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return StartedServerExited(server, &status); }));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(::kill(server, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(StartOnDemandTest, StaleSocketOfAKilledServerDoesNotBlock) {
