@@ -29,7 +29,10 @@ void FormManager::RecordField(std::string_view url, std::string_view form_name, 
   std::optional<std::string> key = MakeFormKey(url, form_name);
   if (!key) return;
   FormRecord* record = FindRecord(*key);
-  if (record == nullptr) record = &forms_.emplace_back(std::move(*key));
+  if (record == nullptr) {
+    form_at_.emplace(*key, forms_.size());
+    record = &forms_.emplace_back(std::move(*key));
+  }
   record->AddPair(field_name, value);
 }
 
@@ -100,6 +103,7 @@ void FormManager::ReportFormState() {
 void FormManager::ForgetForms() {
   PostFormState(0);
   forms_.clear();
+  form_at_.clear();
 }
 
 void FormManager::OnLogin() {
@@ -120,10 +124,8 @@ bool FormManager::EnsureConnected() {
 }
 
 FormRecord* FormManager::FindRecord(std::string_view key) {
-  for (FormRecord& record : forms_) {
-    if (record.key() == key) return &record;
-  }
-  return nullptr;
+  auto found = form_at_.find(key);
+  return found == form_at_.end() ? nullptr : &forms_[found->second];
 }
 
 void FormManager::PostFormState(WPARAM state) const {

@@ -23,6 +23,7 @@
 #include "extension/dbclient/database_session.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/forms/form_record.h"
+#include "platform/base/text_map.h"
 #include "platform/win/win_types.h"
 
 class FormManager : public LoginObserver {
@@ -97,4 +98,6 @@ class FormManager : public LoginObserver {
   bool prompt_allowed_ = true;
   bool declined_ = false;
   std::vector<FormRecord> forms_;
+  // The position of each key's record in forms_, so that a field finds its form at once.
+  TextMap<size_t> form_at_;
 };

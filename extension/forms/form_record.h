@@ -7,12 +7,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/base/text_map.h"
 
 struct FormPair {
   std::string name;
@@ -38,10 +38,6 @@ class FormRecord {
   const FormPair& pair(size_t index) const;
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   // The slots of one name's pairs, in order; those before `first` were removed.
   struct Slots {
     std::vector<size_t> at;
@@ -55,6 +51,6 @@ class FormRecord {
   // The pairs in order, with a gap where one was removed; closed by the next read by
   // index, which is why a const read may change them.
   mutable std::vector<std::optional<FormPair>> slots_;
-  mutable std::unordered_map<std::string, Slots, TextHash, std::equal_to<>> by_name_;
+  mutable TextMap<Slots> by_name_;
   mutable size_t removed_ = 0;
 };

@@ -11,13 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/base/text_map.h"
 
 class Document;
 
@@ -157,17 +157,13 @@ class Node {
  private:
   friend class TreeBuilder;
 
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   // A form's fields as worked out for one FieldsVersion of its document.
   struct FormFields {
     size_t version = 0;
     std::vector<Node*> elements;
     // Each id and each name of a field, with the fields that carry it; made at the
     // first lookup by name.
-    std::optional<std::unordered_map<std::string, std::vector<Node*>, TextHash, std::equal_to<>>> named;
+    std::optional<TextMap<std::vector<Node*>>> named;
   };
   // What few nodes carry, kept apart so that every node stays small.
   struct Extra {
