@@ -6,6 +6,7 @@
 //    extension's form walk on DocumentComplete), against parsing it and walking its
 //    fields with the document model alone.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -96,11 +97,15 @@ class PageSite {
     HomeScope scope(folder_);
     std::filesystem::create_directory(folder_ + "/Desktop");
     char* argv[] = {const_cast<char*>(TKREGSVR_PATH), const_cast<char*>(TAVISKO_MODULE_PATH), nullptr};
+    posix_spawn_file_actions_t quiet;  // its report would end up among the results
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int status = 0;
-    ok_ = posix_spawn(&pid, TKREGSVR_PATH, nullptr, nullptr, argv, environ) == 0 &&
+    ok_ = posix_spawn(&pid, TKREGSVR_PATH, &quiet, nullptr, argv, environ) == 0 &&
           waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
           WriteFirstRunDefaults().has_value();
+    posix_spawn_file_actions_destroy(&quiet);
     for (int fields : {20, 20000}) {
       TestResponse page;
       page.content_type = "text/html";
@@ -191,7 +196,8 @@ void BM_LoadFieldsPageInBrowser(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_LoadFieldsPageInBrowser)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond);
+// A load takes a fifth of a second: a second of them, so that one slow load does not decide.
+BENCHMARK(BM_LoadFieldsPageInBrowser)->Arg(20000)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: the same page parsed by the document model, and each field's name and
 // state read as the form walk reads them.
@@ -215,11 +221,11 @@ void BM_ParseAndWalkFieldsPage(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
-BENCHMARK(BM_ParseAndWalkFieldsPage)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndWalkFieldsPage)->Arg(20000)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 TAVISKO_GOAL("web_field_command_20000_vs_20_fields", "BM_TypeAndReadField/20000/manual_time",
              "BM_TypeAndReadField/20/manual_time", 2.0);
-TAVISKO_GOAL("web_load_fields_page_vs_parse_and_walk", "BM_LoadFieldsPageInBrowser/20000/real_time",
-             "BM_ParseAndWalkFieldsPage/20000", 2.0);
+TAVISKO_GOAL("web_load_fields_page_vs_parse_and_walk", "BM_LoadFieldsPageInBrowser/20000/min_time:1.000/real_time",
+             "BM_ParseAndWalkFieldsPage/20000/min_time:1.000", 2.0);
