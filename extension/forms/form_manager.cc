@@ -26,16 +26,19 @@ FormManager::~FormManager() {
 
 void FormManager::RecordField(std::string_view url, std::string_view form_name, std::string_view field_name,
                               std::string_view value) {
-  std::optional<std::string> key = MakeFormKey(url, form_name);
+  std::optional<std::string> key = FormKey(url, form_name);
   if (!key) return;
   FormRecord* record = FindRecord(*key);
-  if (record == nullptr) record = &forms_.emplace_back(std::move(*key));
+  if (record == nullptr) {
+    form_at_.emplace(*key, forms_.size());
+    record = &forms_.emplace_back(std::move(*key));
+  }
   record->AddPair(field_name, value);
 }
 
 void FormManager::UpdateField(std::string_view url, std::string_view form_name, std::string_view field_name,
                               std::string_view value) {
-  std::optional<std::string> key = MakeFormKey(url, form_name);
+  std::optional<std::string> key = FormKey(url, form_name);
   if (!key) return;
   if (FormRecord* record = FindRecord(*key)) record->ReplacePair(field_name, value);
 }
@@ -44,7 +47,7 @@ std::optional<std::string> FormManager::LookupField(std::string_view url, std::s
                                                     std::string_view field_name) {
   if (forms_.empty()) return std::nullopt;
   if (!EnsureConnected()) return std::nullopt;
-  std::optional<std::string> key = MakeFormKey(url, form_name);
+  std::optional<std::string> key = FormKey(url, form_name);
   if (!key) return std::nullopt;
   const FormRecord* record = FindRecord(*key);
   if (record == nullptr || !record->FindPair(field_name)) return std::nullopt;
@@ -100,6 +103,7 @@ void FormManager::ReportFormState() {
 void FormManager::ForgetForms() {
   PostFormState(0);
   forms_.clear();
+  form_at_.clear();
 }
 
 void FormManager::OnLogin() {
@@ -119,11 +123,15 @@ bool FormManager::EnsureConnected() {
   return ::EnsureConnected(session_, prompt_allowed_, declined_, log_in_);
 }
 
+std::optional<std::string> FormManager::FormKey(std::string_view url, std::string_view form_name) {
+  if (!last_key_ || last_key_->url != url || last_key_->form_name != form_name)
+    last_key_ = MadeKey{std::string(url), std::string(form_name), MakeFormKey(url, form_name)};
+  return last_key_->key;
+}
+
 FormRecord* FormManager::FindRecord(std::string_view key) {
-  for (FormRecord& record : forms_) {
-    if (record.key() == key) return &record;
-  }
-  return nullptr;
+  auto found = form_at_.find(key);
+  return found == form_at_.end() ? nullptr : &forms_[found->second];
 }
 
 void FormManager::PostFormState(WPARAM state) const {

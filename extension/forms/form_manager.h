@@ -23,6 +23,7 @@
 #include "extension/dbclient/database_session.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/forms/form_record.h"
+#include "platform/base/text_map.h"
 #include "platform/win/win_types.h"
 
 class FormManager : public LoginObserver {
@@ -87,6 +88,8 @@ class FormManager : public LoginObserver {
 
  private:
   bool EnsureConnected();
+  // MakeFormKey, made once for the fields of one form that come one after another.
+  std::optional<std::string> FormKey(std::string_view url, std::string_view form_name);
   FormRecord* FindRecord(std::string_view key);
   void PostFormState(WPARAM state) const;
 
@@ -97,4 +100,13 @@ class FormManager : public LoginObserver {
   bool prompt_allowed_ = true;
   bool declined_ = false;
   std::vector<FormRecord> forms_;
+  // The position of each key's record in forms_, so that a field finds its form at once.
+  TextMap<size_t> form_at_;
+  // The form key made last and what it was made of.
+  struct MadeKey {
+    std::string url;
+    std::string form_name;
+    std::optional<std::string> key;
+  };
+  std::optional<MadeKey> last_key_;
 };

@@ -48,6 +48,27 @@ TEST(FormRecordTest, ReplacingInPageOrderKeepsThePageOrder) {
   }
 }
 
+// Replacements, finds and reads by index mixed in any order see the same pairs.
+TEST(FormRecordTest, ReplacingFindingAndReadingInAnyOrder) {
+  FormRecord record("example.invalid/form");
+  record.AddPair("a", "1");
+  record.AddPair("b", "2");
+  record.AddPair("a", "3");
+  record.ReplacePair("a", "x");
+  EXPECT_EQ(record.FindPair("a"), "3");
+  EXPECT_EQ(record.size(), 3u);
+  EXPECT_EQ(Pairs(record), (std::vector<std::string>{"b=2", "a=3", "a=x"}));
+  record.ReplacePair("a", "y");
+  record.ReplacePair("b", "z");
+  EXPECT_EQ(record.FindPair("a"), "x");
+  EXPECT_EQ(Pairs(record), (std::vector<std::string>{"a=x", "a=y", "b=z"}));
+  record.ReplacePair("a", "w");
+  record.AddPair("c", "4");
+  EXPECT_EQ(record.FindPair("a"), "y");
+  EXPECT_EQ(record.FindPair("b"), "z");
+  EXPECT_EQ(Pairs(record), (std::vector<std::string>{"a=y", "b=z", "a=w", "c=4"}));
+}
+
 TEST(FormRecordTest, FindPairGivesTheFirstOfANameAndTellsEmptyFromMissing) {
   FormRecord record("example.invalid/form");
   record.AddPair("", "nameless");

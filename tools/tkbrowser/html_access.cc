@@ -67,8 +67,25 @@ ComPtr<IHTMLFormElement> FindForm(IHTMLDocument2* document, const std::string& f
 std::vector<ComPtr<IDispatch>> FieldsOf(IHTMLFormElement* form) { return ItemsOf(form); }
 
 std::vector<ComPtr<IDispatch>> FindFields(IHTMLDocument2* document, const std::string& form, const std::string& name) {
+  // The form's item by name gives its fields whose id or name it is (one, or a collection
+  // of several) without a walk over every field; those whose name it is are kept.
+  BStr wanted = BStr::FromUtf8(name);
+  VARIANT by_name;
+  VariantInit(&by_name);
+  by_name.vt = VT_BSTR;
+  by_name.bstrVal = wanted.Get();
+  VARIANT none;
+  VariantInit(&none);
+  ComPtr<IDispatch> named;
+  if (FAILED(FindForm(document, form)->item(by_name, none, named.Receive()))) named.Reset();
+  std::vector<ComPtr<IDispatch>> candidates;
+  if (ComPtr<IHTMLElementCollection> several = named.As<IHTMLElementCollection>()) {
+    candidates = ItemsOf(several.Get());
+  } else if (named) {
+    candidates.push_back(named);
+  }
   std::vector<ComPtr<IDispatch>> found;
-  for (const ComPtr<IDispatch>& field : FieldsOf(FindForm(document, form).Get())) {
+  for (const ComPtr<IDispatch>& field : candidates) {
     if (FieldName(field.Get()) == name) found.push_back(field);
   }
   if (found.empty()) throw CommandError("form \"" + form + "\" has no field \"" + name + "\"");

@@ -153,6 +153,28 @@ TEST_F(TkbrowserTest, ScriptFillsAFormAndFollowsALink) {
   EXPECT_NE(run.out.find("Address: " + Url("/next.html")), std::string::npos) << run.out;
 }
 
+// A page of 20,000 fields loads, and a field is typed into and read back by its name,
+// never taken for the field before it whose id is that name.
+TEST_F(TkbrowserTest, FieldsOfAPageOfTwentyThousandAreTypedAndReadByName) {
+  constexpr int kFields = 20000;
+  std::string page = "<html><body><form name=big><input id=f19999 name=decoy>";
+  for (int i = 0; i < kFields; ++i) page += "<input name=f" + std::to_string(i) + " value=v" + std::to_string(i) + ">";
+  std::ofstream(site() / "big.html") << page << "</form></body></html>";
+  fs::path script = fs::path(home_.path()) / "big.script";
+  std::ofstream(script) << "open " << Url("/big.html") << "\nwait-loaded\n"
+                        << "expect-field big f0 v0\n"
+                        << "type big f19999 typed\n"
+                        << "expect-field big f19999 typed\n"
+                        << "expect-field big f19998 v19998\n"
+                        << "expect-field big decoy ''\n"
+                        << "render\n";
+  Outcome run = Run({"--quiet", "--script", script.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\"big\" get \n  decoy (text) = \"\"\n  f0 (text) = \"v0\"\n"), std::string::npos);
+  EXPECT_NE(run.out.find("  f19998 (text) = \"v19998\"\n  f19999 (text) = \"typed\"\n"), std::string::npos);
+}
+
 // The third line fails; the script stops there (the fourth line would fetch next.html)
 // with status 1 and the file and line in front of the reason.
 TEST_F(TkbrowserTest, FirstFailureStopsTheScriptWithItsFileAndLine) {

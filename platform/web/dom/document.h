@@ -57,12 +57,16 @@ class Document {
   Node* GetElementById(std::string_view id) const;
   // The elements of one kind in document order.
   std::vector<Node*> ElementsOfKind(ElementKind kind) const;
-  std::vector<Node*> Forms() const { return ElementsOfKind(ElementKind::kForm); }
+  const std::vector<Node*>& Forms() const { return forms_; }
   // Frame and inline frame elements in document order.
   std::vector<Node*> Frames() const;
   // The elements that carried a form attribute when parsed, in document order: the
   // fields that may belong to a form they are not inside.
   const std::vector<Node*>& ElementsWithFormAttribute() const { return with_form_attribute_; }
+  // Counts the changes to the attributes that decide which elements are a form's
+  // fields and what they are called (id, name, type, form); what a form has worked out
+  // of its fields holds until the count moves on.
+  size_t FieldsVersion() const { return fields_version_; }
 
   // The whole document as markup (doctype included), with the current field values.
   std::string Serialize() const;
@@ -92,6 +96,7 @@ class Document {
 
  private:
   friend class TreeBuilder;
+  friend class Node;  // counts the changes of FieldsVersion
   Document() = default;
 
   std::string url_;
@@ -101,7 +106,9 @@ class Document {
   // Owns every node, in document order (a node's Order() is its index here).
   NodeArena nodes_;
   std::vector<Node*> all_;
+  std::vector<Node*> forms_;
   std::vector<Node*> with_form_attribute_;
+  size_t fields_version_ = 0;
   Node* html_ = nullptr;
   Node* head_ = nullptr;
   Node* body_ = nullptr;

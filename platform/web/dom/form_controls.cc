@@ -68,9 +68,38 @@ Node* Node::Form() const {
   return NearestAncestorForm(*this);
 }
 
-std::vector<Node*> Node::Elements() const {
+const std::vector<Node*>& Node::Elements() const {
+  static const std::vector<Node*> kNone;
+  if (kind_ != ElementKind::kForm) return kNone;
+  Extra& extra = MutableExtra();
+  if (!extra.form_fields || extra.form_fields->version != document_->FieldsVersion()) {
+    extra.form_fields.emplace();
+    extra.form_fields->version = document_->FieldsVersion();
+    extra.form_fields->elements = FindElements();
+  }
+  return extra.form_fields->elements;
+}
+
+const std::vector<Node*>& Node::ElementsNamed(std::string_view name) const {
+  static const std::vector<Node*> kNone;
+  const std::vector<Node*>& fields = Elements();
+  if (kind_ != ElementKind::kForm) return kNone;
+  FormFields& cache = *extra_->form_fields;
+  if (!cache.named) {
+    auto& named = cache.named.emplace();
+    for (Node* field : fields) {
+      std::string id = field->Id();
+      std::string field_name = field->Name();
+      if (field_name != id) named[std::move(field_name)].push_back(field);
+      named[std::move(id)].push_back(field);
+    }
+  }
+  auto found = cache.named->find(name);
+  return found == cache.named->end() ? kNone : found->second;
+}
+
+std::vector<Node*> Node::FindElements() const {
   std::vector<Node*> fields;
-  if (kind_ != ElementKind::kForm) return fields;
   // The form's own descendants are a contiguous run of the elements in document order.
   const std::vector<Node*>& all = document_->All();
   auto by_order = [](const Node* e, size_t order) { return e->Order() < order; };
@@ -181,9 +210,12 @@ void Node::PutStatus(bool checked) {
   }
 }
 
-std::vector<Node*> Node::Options() const {
-  std::vector<Node*> options;
-  if (kind_ != ElementKind::kSelect) return options;
+const std::vector<Node*>& Node::Options() const {
+  static const std::vector<Node*> kNone;
+  if (kind_ != ElementKind::kSelect) return kNone;
+  Extra& extra = MutableExtra();
+  if (extra.options) return *extra.options;
+  std::vector<Node*>& options = extra.options.emplace();
   for (Node* child : children_) {
     if (child->kind_ == ElementKind::kOption) options.push_back(child);
     if (child->IsElement() && *child->name_ == "optgroup")
@@ -205,7 +237,7 @@ bool Node::Selected() const {
   if (kind_ != ElementKind::kOption) return false;
   Node* select = SelectOf();
   if (!select || select->Multiple()) return HasAttribute("selected");
-  std::vector<Node*> options = select->Options();
+  const std::vector<Node*>& options = select->Options();
   auto last = std::find_if(options.rbegin(), options.rend(), [](Node* o) { return o->HasAttribute("selected"); });
   if (last != options.rend()) return *last == this;
   return !options.empty() && options.front() == this;

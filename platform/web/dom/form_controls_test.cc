@@ -61,6 +61,66 @@ TEST(FormControlsTest, FormElementsInDocumentOrderWithFormAttribute) {
   EXPECT_EQ(document->ElementsOfKind(ElementKind::kInput)[4]->Form(), nullptr);  // lost
 }
 
+std::vector<std::string> NamesOf(const std::vector<Node*>& fields) {
+  std::vector<std::string> names;
+  for (const Node* field : fields) names.push_back(field->Name());
+  return names;
+}
+
+// A form's fields by id or name: each field once per key, in document order.
+TEST(FormControlsTest, FormElementsNamedByIdOrName) {
+  auto document = Document::Parse(
+      "<form id=f><input id=x name=a><input name=x><input id=b name=b><input id=c><input name=d></form>"
+      "<input name=x form=f><input name=x>",
+      "http://example.com/");
+  const Node* form = document->Forms().at(0);
+  EXPECT_EQ(NamesOf(form->ElementsNamed("x")), (std::vector<std::string>{"a", "x", "x"}));
+  EXPECT_EQ(NamesOf(form->ElementsNamed("b")), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(NamesOf(form->ElementsNamed("")), (std::vector<std::string>{"x", "", "d", "x"}));
+  EXPECT_TRUE(form->ElementsNamed("missing").empty());
+  EXPECT_TRUE(document->GetElementById("c")->ElementsNamed("c").empty());  // not a form
+}
+
+// What a form has worked out of its fields follows every change of an attribute that
+// decides them, on the form or on any element, and ignores the others.
+TEST(FormControlsTest, FormElementsFollowTheAttributesThatDecideThem) {
+  struct Case {
+    const char* what;
+    void (*change)(Document& document);
+    std::vector<std::string> names;  // of the form's fields after the change
+    std::vector<std::string> named;  // of its fields named "n" after the change
+  } cases[] = {
+      {"nothing", [](Document&) {}, {"a", "n", "late"}, {"n"}},
+      {"a field's type", [](Document& d) { d.GetElementById("ia")->SetAttribute("TYPE", "image"); },
+       {"n", "late"}, {"n"}},
+      {"a field's name", [](Document& d) { d.GetElementById("ia")->SetAttribute("name", "n"); },
+       {"n", "n", "late"}, {"n", "n"}},
+      {"a field's name removed", [](Document& d) { d.GetElementById("in")->RemoveAttribute("name"); },
+       {"a", "", "late"}, {}},
+      {"a field's id", [](Document& d) { d.GetElementById("ia")->SetAttribute("id", "n"); },
+       {"a", "n", "late"}, {"a", "n"}},
+      {"a field's form attribute", [](Document& d) { d.GetElementById("ia")->SetAttribute("form", "none"); },
+       {"n", "late"}, {"n"}},
+      {"a form attribute removed", [](Document& d) { d.GetElementById("lost")->RemoveAttribute("form"); },
+       {"a", "n", "lost", "late"}, {"n"}},
+      {"the form's id", [](Document& d) { d.Forms()[0]->SetAttribute("id", "g"); }, {"a", "n"}, {"n"}},
+      {"a value", [](Document& d) { d.GetElementById("in")->PutValue("typed"); }, {"a", "n", "late"}, {"n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto document = Document::Parse(
+        "<form id=f><input id=ia name=a><input id=in name=n><input id=lost name=lost form=none></form>"
+        "<input name=late form=f>",
+        "http://example.com/");
+    const Node* form = document->Forms().at(0);
+    ASSERT_EQ(NamesOf(form->Elements()), (std::vector<std::string>{"a", "n", "late"}));
+    ASSERT_EQ(NamesOf(form->ElementsNamed("n")), (std::vector<std::string>{"n"}));
+    c.change(*document);
+    EXPECT_EQ(NamesOf(form->Elements()), c.names);
+    EXPECT_EQ(NamesOf(form->ElementsNamed("n")), c.named);
+  }
+}
+
 TEST(FormControlsTest, ValuesReadSetAndSerialised) {
   auto document = Document::Parse(
       "<form><input id=q name=q value=\"first\"><input id=e name=e>"

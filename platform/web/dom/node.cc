@@ -16,6 +16,11 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The attributes that decide which elements are a form's fields and their names.
+bool DecidesFields(std::string_view name) {
+  return SameName(name, "id") || SameName(name, "name") || SameName(name, "type") || SameName(name, "form");
+}
+
 }  // namespace
 
 const std::string& Node::NoName() {
@@ -23,7 +28,7 @@ const std::string& Node::NoName() {
   return empty;
 }
 
-Node::Extra& Node::MutableExtra() {
+Node::Extra& Node::MutableExtra() const {
   if (!extra_) extra_ = std::make_unique<Extra>();
   return *extra_;
 }
@@ -47,6 +52,7 @@ std::string Node::GetAttribute(std::string_view name) const {
 }
 
 void Node::SetAttribute(std::string_view name, std::string value) {
+  if (DecidesFields(name)) ++document_->fields_version_;
   for (Attribute& a : attributes_) {
     if (SameName(a.name, name)) {
       a.value = std::move(value);
@@ -59,6 +65,7 @@ void Node::SetAttribute(std::string_view name, std::string value) {
 }
 
 void Node::RemoveAttribute(std::string_view name) {
+  if (DecidesFields(name)) ++document_->fields_version_;
   std::erase_if(attributes_, [&](const Attribute& a) { return SameName(a.name, name); });
 }
 

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/text_map.h"
+
 class Document;
 
 enum class NodeType : uint8_t { kDocument, kElement, kText, kComment, kDoctype };
@@ -101,8 +103,14 @@ class Node {
   // id, else the nearest form around it. nullptr when none.
   Node* Form() const;
   // A form's fields in document order: inputs (not type image), selects, text areas,
-  // buttons, fieldsets, objects and outputs that belong to it.
-  std::vector<Node*> Elements() const;
+  // buttons, fieldsets, objects and outputs that belong to it; none for other elements.
+  // Worked out once, and again when asked after the document's FieldsVersion has moved
+  // on, which also ends the life of the list given before.
+  const std::vector<Node*>& Elements() const;
+  // Those of a form's fields whose id or whose name is `name`, in document order (an
+  // empty `name` matches the fields without an id or without a name). As lasting as
+  // Elements.
+  const std::vector<Node*>& ElementsNamed(std::string_view name) const;
   // An input's type, lower-case, "text" when absent or unknown; "select-one" or
   // "select-multiple" for a select; "textarea"; a button's type ("submit" by default).
   std::string Type() const;
@@ -121,8 +129,9 @@ class Node {
   // with the same non-empty name in the same form (or without a form, in the document).
   void PutStatus(bool checked);
   bool Multiple() const { return kind_ == ElementKind::kSelect && HasAttribute("multiple"); }
-  // A select's options in document order (those in option groups included).
-  std::vector<Node*> Options() const;
+  // A select's options in document order (those in option groups included); none for
+  // other elements. Worked out once: the tree never changes.
+  const std::vector<Node*>& Options() const;
   // The select an option belongs to, or nullptr.
   Node* SelectOf() const;
   // Whether an option is selected. A single-choice select whose options carry no
@@ -148,13 +157,26 @@ class Node {
  private:
   friend class TreeBuilder;
 
+  // A form's fields as worked out for one FieldsVersion of its document.
+  struct FormFields {
+    size_t version = 0;
+    std::vector<Node*> elements;
+    // Each id and each name of a field, with the fields that carry it; made at the
+    // first lookup by name.
+    std::optional<TextMap<std::vector<Node*>>> named;
+  };
   // What few nodes carry, kept apart so that every node stays small.
   struct Extra {
     // A text area's value once set; before that, its text is its value.
     std::optional<std::string> text_area_value;
     std::shared_ptr<Document> content_document;
+    std::optional<FormFields> form_fields;      // forms
+    std::optional<std::vector<Node*>> options;  // selects
   };
-  Extra& MutableExtra();
+  // Made when first needed; const reads fill in the lists they work out.
+  Extra& MutableExtra() const;
+  // A form's fields found afresh (Elements).
+  std::vector<Node*> FindElements() const;
   // The name of nodes that are not elements: empty.
   static const std::string& NoName();
 
@@ -167,7 +189,7 @@ class Node {
   const std::string* name_;
   std::string data_;
   std::vector<Attribute> attributes_;
-  std::unique_ptr<Extra> extra_;
+  mutable std::unique_ptr<Extra> extra_;
   size_t order_ = 0;
   size_t subtree_end_ = 0;
 };

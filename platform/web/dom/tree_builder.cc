@@ -119,6 +119,7 @@ void TreeBuilder::Build(Document& document, std::string_view html) {
           element->attributes_.push_back({LowerCopy(a->name), a->value});
         }
         if (element->HasAttribute("form")) document.with_form_attribute_.push_back(element);
+        if (element->kind_ == ElementKind::kForm) document.forms_.push_back(element);
         document.all_.push_back(element);
         stack.push_back({&ge.children, 0, element});
         break;

@@ -75,7 +75,7 @@ class HtmlCollection final : public HtmlDispatchObject<HtmlCollection, IHTMLElem
 }  // namespace
 
 HRESULT CollectionItem(HtmlDocument& document, const std::vector<Node*>& nodes, const VARIANT& name_arg,
-                       const VARIANT& index_arg, IDispatch** result) {
+                       const VARIANT& index_arg, IDispatch** result, const NamedNodes& named) {
   if (result == nullptr) return E_POINTER;
   *result = nullptr;
   const VARIANT& name = Unwrapped(name_arg);
@@ -87,8 +87,12 @@ HRESULT CollectionItem(HtmlDocument& document, const std::vector<Node*>& nodes, 
   if (name.vt != VT_BSTR) return E_INVALIDARG;
   std::string wanted = Utf16ToUtf8(BstrView(name.bstrVal));
   std::vector<Node*> matching;
-  for (Node* node : nodes)
-    if (node->Id() == wanted || node->Name() == wanted) matching.push_back(node);
+  if (named) {
+    matching = named(wanted);
+  } else {
+    for (Node* node : nodes)
+      if (node->Id() == wanted || node->Name() == wanted) matching.push_back(node);
+  }
   if (index.vt == VT_I4) {
     if (index.lVal < 0 || static_cast<size_t>(index.lVal) >= matching.size()) return S_OK;
     return document.ElementDispatch(matching[index.lVal], result);

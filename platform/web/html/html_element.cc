@@ -403,7 +403,11 @@ HRESULT HtmlElement::get_length(LONG* p) {
 }
 
 HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** pdisp) {
-  if (node_->Kind() == ElementKind::kForm) return CollectionItem(*document_.Get(), node_->Elements(), name, index, pdisp);
+  if (node_->Kind() == ElementKind::kForm) {
+    // A form looks its fields up by name in its own index rather than walking them.
+    return CollectionItem(*document_.Get(), node_->Elements(), name, index, pdisp,
+                          [this](const std::string& wanted) { return node_->ElementsNamed(wanted); });
+  }
   if (node_->Kind() == ElementKind::kSelect)
     return CollectionItem(*document_.Get(), node_->Options(), name, index, pdisp);
   return E_NOTIMPL;
@@ -455,7 +459,7 @@ HRESULT HtmlElement::get_options(IDispatch** p) {
 
 HRESULT HtmlElement::get_selectedIndex(LONG* p) {
   if (p == nullptr) return E_POINTER;
-  std::vector<Node*> options = node_->Options();
+  const std::vector<Node*>& options = node_->Options();
   *p = -1;
   for (size_t i = 0; i < options.size(); ++i) {
     if (options[i]->Selected()) {
@@ -478,7 +482,7 @@ HRESULT HtmlElement::get_index(LONG* p) {
   if (p == nullptr) return E_POINTER;
   *p = 0;
   if (Node* select = node_->SelectOf()) {
-    std::vector<Node*> options = select->Options();
+    const std::vector<Node*>& options = select->Options();
     for (size_t i = 0; i < options.size(); ++i)
       if (options[i] == node_) *p = static_cast<LONG>(i);
   }

@@ -107,6 +107,44 @@ TEST_F(FormsTest, SettingFieldsChangesWhatIsReadAndSerialised) {
   EXPECT_NE(page.find("value=\"b\" checked"), std::string::npos) << page;
 }
 
+// item(name[, index]) of a form: one field by its name or id is the element, several a
+// collection, an index picks among them; renaming a field moves it.
+TEST_F(FormsTest, FieldsFoundByNameOrIdThroughTheFormsItem) {
+  IHTMLFormElement* login = forms_[0].Get();
+  auto by_name = [&](const char* name, VARIANT index) {
+    BStr text = BStr::FromUtf8(name);
+    VARIANT wanted;
+    VariantInit(&wanted);
+    wanted.vt = VT_BSTR;
+    wanted.bstrVal = text.Get();
+    ComPtr<IDispatch> found;
+    EXPECT_EQ(login->item(wanted, index, found.Receive()), S_OK) << name;
+    return found;
+  };
+  VARIANT none;
+  VariantInit(&none);
+
+  ComPtr<IDispatch> user = by_name("user", none);
+  ASSERT_TRUE(user.As<IHTMLInputTextElement>());
+  EXPECT_TRUE(user.As<IUnknown>() == Field(0).As<IUnknown>());
+  ComPtr<IHTMLElementCollection> radios = by_name("r", none).As<IHTMLElementCollection>();
+  ASSERT_TRUE(radios);
+  EXPECT_EQ(LengthOf(radios.Get()), 2);
+  EXPECT_TRUE(ItemAt(radios.Get(), 1).As<IUnknown>() == Field(4).As<IUnknown>());
+  EXPECT_TRUE(by_name("r", IntVariant(1)).As<IUnknown>() == Field(4).As<IUnknown>());
+  EXPECT_FALSE(by_name("r", IntVariant(2)));
+  EXPECT_FALSE(by_name("q", none)) << "a field of the other form";
+
+  const std::vector<Node*> fields = model_->Forms()[0]->Elements();
+  fields[0]->SetAttribute("id", "login-user");
+  fields[1]->SetAttribute("name", "user");  // the password field
+  EXPECT_TRUE(by_name("login-user", none).As<IUnknown>() == Field(0).As<IUnknown>());
+  ComPtr<IHTMLElementCollection> users = by_name("user", none).As<IHTMLElementCollection>();
+  ASSERT_TRUE(users);
+  EXPECT_EQ(LengthOf(users.Get()), 2);
+  EXPECT_FALSE(by_name("pw", none));
+}
+
 TEST_F(FormsTest, FieldsAreReachedByNameThroughInvoke) {
   ComPtr<IDispatch> user = Field(0);
   VARIANT value;

@@ -1,0 +1,231 @@
+// A page of many form fields in a browser window, with the extension loaded as a user
+// has it, each against a baseline measured in the same run:
+//  - a field command as tkbrowser runs it (type into the form's last field, then read it
+//    back) on a page of 20,000 fields, against the same on a page of 20;
+//  - loading a page of 20,000 fields (fetched over loopback HTTP, parsed, the
+//    extension's form walk on DocumentComplete), against parsing it and walking its
+//    fields with the document model alone.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "bench/goals.h"
+#include "extension/settings/first_run.h"
+#include "platform/inet/test_http_server.h"
+#include "platform/web/dom/document.h"
+#include "tools/tkbrowser/browser_windows.h"
+#include "tools/tkbrowser/command_error.h"
+#include "tools/tkbrowser/page_actions.h"
+#include "tools/tkbrowser/window_thread_call.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::chrono::seconds kLoadTimeout(60);
+constexpr char kTyped[] = "typed by the benchmark";
+
+// One form "big" of `fields` fields named f0, f1, ...: in every ten, eight text
+// fields, a check box and a select of three options; the last field is a text field.
+std::string FieldsPage(int fields) {
+  std::string html = "<!DOCTYPE html><html><head><title>Fields</title></head><body>"
+                     "<form name=big action=/send method=post>";
+  for (int i = 0; i < fields; ++i) {
+    const std::string n = std::to_string(i);
+    html += "<p><label>Field " + n + " ";
+    if (i % 10 == 8 && i + 1 < fields) {
+      html += "<input type=checkbox name=f" + n + (i % 20 == 8 ? " checked" : "") + ">";
+    } else if (i % 10 == 9 && i + 1 < fields) {
+      html += "<select name=f" + n + "><option>one<option selected>two<option>three</select>";
+    } else {
+      html += "<input name=f" + n + " value=\"value " + n + "\">";
+    }
+    html += "</label></p>\n";
+  }
+  return html + "<input type=submit value=Send></form></body></html>";
+}
+
+std::string PagePath(int fields) { return "/fields" + std::to_string(fields) + ".html"; }
+
+// Points TAVISKO_HOME at `home` while it lives, then restores the old value, so that
+// the other benchmarks find the homes they set.
+class HomeScope {
+ public:
+  explicit HomeScope(const std::string& home) {
+    if (const char* old = getenv("TAVISKO_HOME")) saved_ = old;
+    setenv("TAVISKO_HOME", home.c_str(), 1);
+  }
+  ~HomeScope() {
+    if (saved_) setenv("TAVISKO_HOME", saved_->c_str(), 1);
+    else unsetenv("TAVISKO_HOME");
+  }
+  HomeScope(const HomeScope&) = delete;
+  HomeScope& operator=(const HomeScope&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// The run's home, with the extension registered (by tkregsvr, as a user installs it)
+// and its first-run settings written, and the pages served on loopback. Removed at exit.
+class PageSite {
+ public:
+  static PageSite& Get() {
+    static PageSite site;
+    return site;
+  }
+  ~PageSite() {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  bool ok() const { return ok_; }
+  const std::string& folder() const { return folder_; }
+  std::string Url(int fields) const { return server_.Url(PagePath(fields)); }
+
+ private:
+  PageSite() {
+    char pattern[] = "/tmp/tkbench-pages.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder_ = pattern;
+    HomeScope scope(folder_);
+    std::filesystem::create_directory(folder_ + "/Desktop");
+    char* argv[] = {const_cast<char*>(TKREGSVR_PATH), const_cast<char*>(TAVISKO_MODULE_PATH), nullptr};
+    posix_spawn_file_actions_t quiet;  // its report would end up among the results
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    ok_ = posix_spawn(&pid, TKREGSVR_PATH, &quiet, nullptr, argv, environ) == 0 &&
+          waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+          WriteFirstRunDefaults().has_value();
+    posix_spawn_file_actions_destroy(&quiet);
+    for (int fields : {20, 20000}) {
+      TestResponse page;
+      page.content_type = "text/html";
+      page.body = FieldsPage(fields);
+      server_.Serve(PagePath(fields), std::move(page));
+    }
+  }
+
+  std::string folder_;
+  bool ok_ = false;
+  TestHttpServer server_;
+};
+
+// A browser window of the site's home, opened as tkbrowser opens it, for one run of a
+// benchmark.
+class PageWindow {
+ public:
+  PageWindow() : home_(PageSite::Get().folder()) {
+    try {
+      windows_.Open("");
+      opened_ = true;
+    } catch (const CommandError&) {
+    }
+  }
+
+  // Loads the page of `fields` fields and waits until it has loaded; false when it
+  // did not.
+  bool Load(int fields) {
+    if (!opened_) return false;
+    try {
+      windows_.Navigate(PageSite::Get().Url(fields));
+      windows_.WaitLoaded(kLoadTimeout);
+      return true;
+    } catch (const CommandError&) {
+      return false;
+    }
+  }
+  BrowserWindows& windows() { return windows_; }
+
+ private:
+  HomeScope home_;
+  BrowserWindows windows_;
+  bool opened_ = false;
+};
+
+// tkbrowser's `type big fN-1 TEXT` then `expect-field big fN-1 TEXT`, on the window's
+// thread as tkbrowser runs them; timed there, without the call to the thread.
+void BM_TypeAndReadField(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  if (!PageSite::Get().ok()) return state.SkipWithError("the extension could not be registered");
+  PageWindow window;
+  if (!window.Load(fields)) return state.SkipWithError("the page did not load");
+  IWebBrowser2* browser = window.windows().browser();
+  const std::string field = "f" + std::to_string(fields - 1);
+  for (auto _ : state) {
+    std::chrono::duration<double> took{};
+    std::string read;
+    try {
+      OnWindowThread(window.windows().frame(), [&] {
+        auto start = std::chrono::steady_clock::now();
+        TypeIntoField(browser, "big", field, kTyped);
+        read = ReadField(browser, "big", field);
+        took = std::chrono::steady_clock::now() - start;
+      });
+    } catch (const CommandError& error) {
+      state.SkipWithError(error.what());
+      break;
+    }
+    if (read != kTyped) {
+      state.SkipWithError("the field did not keep what was typed");
+      break;
+    }
+    state.SetIterationTime(took.count());
+  }
+}
+BENCHMARK(BM_TypeAndReadField)->Arg(20)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What a user waits for: from the navigation until the page has loaded, the
+// extension's form walk included.
+void BM_LoadFieldsPageInBrowser(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  if (!PageSite::Get().ok()) return state.SkipWithError("the extension could not be registered");
+  PageWindow window;
+  for (auto _ : state) {
+    if (!window.Load(fields)) {
+      state.SkipWithError("the page did not load");
+      break;
+    }
+  }
+}
+// A load takes a fifth of a second: a second of them, so that one slow load does not decide.
+BENCHMARK(BM_LoadFieldsPageInBrowser)->Arg(20000)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The baseline: the same page parsed by the document model, and each field's name and
+// state read as the form walk reads them.
+void BM_ParseAndWalkFieldsPage(benchmark::State& state) {
+  const std::string page = FieldsPage(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto document = Document::Parse(page, "http://127.0.0.1/fields.html");
+    size_t total = 0;
+    for (Node* form : document->Forms()) {
+      for (Node* field : form->Elements()) {
+        total += field->Name().size();
+        if (field->IsTextInput()) {
+          total += field->Value().size();
+        } else if (field->IsOptionButton()) {
+          total += field->Status();
+        } else {
+          for (Node* option : field->Options()) total += option->Text().size() + option->Selected();
+        }
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_ParseAndWalkFieldsPage)->Arg(20000)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+TAVISKO_GOAL("web_field_command_20000_vs_20_fields", "BM_TypeAndReadField/20000/manual_time",
+             "BM_TypeAndReadField/20/manual_time", 2.0);
+TAVISKO_GOAL("web_load_fields_page_vs_parse_and_walk", "BM_LoadFieldsPageInBrowser/20000/min_time:1.000/real_time",
+             "BM_ParseAndWalkFieldsPage/20000/min_time:1.000", 2.0);
