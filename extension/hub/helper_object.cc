@@ -10,8 +10,7 @@
 #include "extension/hub/toolbar_finder.h"
 #include "extension/module/interfaces.h"
 #include "extension/module/module_lock.h"
-#include "extension/settings/registry_key.h"
-#include "extension/settings/settings_table.h"
+#include "extension/settings/first_run.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/type_info.h"
 #include "platform/inet/wininet.h"
@@ -216,10 +215,10 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
   toolbar_.SetWindows(frame_, hub_->window());
   toolbar_.Find();
 
-  // 9. No settings key yet: this is the user's first browser window.
-  RegistryKey settings;
-  // Until it has run, the form manager asks for no login.
-  if (!settings.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false)) {
+  // 9. The first run has not finished: this is the user's first browser window, or the
+  // windows before it closed before their first run. Until it has run, the form manager
+  // asks for no login.
+  if (!FirstRunFinished()) {
     hub_->ArmFirstRun();
     forms_.SetPromptAllowed(false);
   }

@@ -11,7 +11,7 @@
 inline constexpr char kHubWindowClass[] = "TaviskoHubWindow";
 inline constexpr DWORD kHubWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
-// The first run: about a second after the first attach for a user, once.
+// The first run: about a second after an attach that finds it not finished.
 inline constexpr UINT_PTR kFirstRunTimer = 11;
 inline constexpr UINT kFirstRunDelay = 1000;
 // The login-expiry check, for the life of the window.

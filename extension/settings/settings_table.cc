@@ -56,7 +56,7 @@ RegistryValue FirstRunValue(const FirstRunSetting& setting, std::string_view dat
   if (setting.kind == SettingKind::Number) {
     value.SetNumber(setting.number);
   } else if (setting.in_data_folder) {
-    value.SetText(std::string(data_folder) + std::string(setting.text));
+    value.SetText(data_folder.empty() ? std::string() : std::string(data_folder) + std::string(setting.text));
   } else {
     value.SetText(std::string(setting.text));
   }

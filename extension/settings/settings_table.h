@@ -68,5 +68,5 @@ struct FirstRunSetting {
 extern const std::array<FirstRunSetting, 30> kFirstRunSettings;
 
 // The value that the first run writes for `setting`, given the data folder (which
-// has no trailing separator).
+// has no trailing separator). Without a data folder (empty), a folder setting is empty.
 RegistryValue FirstRunValue(const FirstRunSetting& setting, std::string_view data_folder);

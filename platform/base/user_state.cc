@@ -3,8 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 #include "platform/base/path.h"
 
@@ -31,25 +34,48 @@ std::string XdgFolder(const char* variable, const char* default_below_home) {
   return folder.empty() ? JoinPath(HomeFolder(), default_below_home) : folder;
 }
 
-// XDG_DESKTOP_DIR from user-dirs.dirs, whose lines read XDG_DESKTOP_DIR="$HOME/Desktop"
-// (a path relative to the home folder, or absolute); "" when absent.
+// The value of a user-dirs.dirs line after its "=": inside double quotes a backslash
+// takes the next character as it is; without quotes, the rest of the line. nullopt for
+// a quote that is not closed.
+std::optional<std::string> UserDirsValue(std::string_view text) {
+  if (text.empty() || text.front() != '"') return std::string(text);
+  std::string value;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '"') return value;
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    value += text[i];
+  }
+  return std::nullopt;
+}
+
+// XDG_DESKTOP_DIR from user-dirs.dirs, read as a desktop session reads it: lines such as
+// XDG_DESKTOP_DIR="$HOME/Desktop", whose value is "$HOME", "$HOME/..." or an absolute
+// path; any other value is ignored, and of several valid lines the last counts. "" when
+// there is none.
 std::string DesktopFromUserDirs() {
   std::ifstream in(JoinPath(XdgFolder("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
-  const std::string key = "XDG_DESKTOP_DIR=";
+  constexpr std::string_view kKey = "XDG_DESKTOP_DIR=";
+  constexpr std::string_view kHome = "$HOME";
+  std::string desktop;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = value.substr(1, value.size() - 2);
+    std::string_view text(line);
+    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+    if (!text.starts_with(kKey)) continue;
+    std::optional<std::string> value = UserDirsValue(text.substr(kKey.size()));
+    if (!value) continue;
+    std::string folder;
+    if (value->starts_with(kHome) && (value->size() == kHome.size() || (*value)[kHome.size()] == '/')) {
+      folder = HomeFolder() + value->substr(kHome.size());
+    } else if (value->starts_with('/')) {
+      folder = *value;
+    } else {
+      continue;
     }
-    const std::string home = "$HOME";
-    if (value.compare(0, home.size(), home) == 0) {
-      return HomeFolder() + value.substr(home.size());
-    }
-    if (!value.empty() && value[0] == '/') return value;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    desktop = folder;
   }
-  return "";
+  return desktop;
 }
 
 }  // namespace

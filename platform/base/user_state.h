@@ -9,7 +9,7 @@ enum class UserState {
   kRegistry,  // registry hives
   kRun,       // server sockets and lock files
   kCache,     // the browser cache
-  kDesktop,   // the user's desktop folder
+  kDesktop,   // the user's desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
 };
 
 std::string UserStateFolder(UserState which);

@@ -6,43 +6,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
+
+#include "platform/base/test_home.h"
 
 namespace {
 
-const char* const kVariables[] = {"TAVISKO_HOME", "HOME", "XDG_CONFIG_HOME",
-                                  "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
-
-// Clears the variables UserStateFolder reads and restores them afterwards; HOME
-// points at a fresh temporary folder.
+// HOME points at a fresh folder, and no other variable that UserStateFolder reads is
+// set.
 class UserStateTest : public testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : kVariables) {
-      const char* value = std::getenv(name);
-      if (value != nullptr) saved_[name] = value;
-      unsetenv(name);
-    }
-    char pattern[] = "/tmp/user_state_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("HOME", home_.c_str(), 1);
-  }
-  void TearDown() override {
-    for (const char* name : kVariables) {
-      auto it = saved_.find(name);
-      if (it == saved_.end()) {
-        unsetenv(name);
-      } else {
-        setenv(name, it->second.c_str(), 1);
-      }
-    }
-    std::filesystem::remove_all(home_);
-  }
-
-  std::map<std::string, std::string> saved_;
-  std::string home_;
+  TestUserHome user_home_;
+  const std::string home_ = user_home_.path();
 };
 
 TEST_F(UserStateTest, TaviskoHomeHoldsEverything) {
@@ -97,6 +72,37 @@ TEST_F(UserStateTest, DesktopFromUserDirsOrDefault) {
     out << "XDG_DESKTOP_DIR=\"/srv/desk\"\n";
   }
   EXPECT_EQ(UserStateFolder(UserState::kDesktop), "/srv/desk");
+}
+
+// What a desktop session makes of the lines of user-dirs.dirs: "$HOME" itself, a path
+// below it or an absolute path; a relative or odd value is passed over for the desktop
+// below the home.
+TEST_F(UserStateTest, DesktopFromUserDirsTakesOnlyHomeOrAbsoluteValues) {
+  const std::string fallback = home_ + "/Desktop";
+  struct Case {
+    std::string lines;
+    std::string desktop;
+  } cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME\"\n", home_},
+      {"XDG_DESKTOP_DIR=\"$HOME/\"\n", home_},
+      {"XDG_DESKTOP_DIR=\"/srv/desk/\"\n", "/srv/desk"},
+      {"  XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", home_ + "/Bureau"},
+      {"XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\" \\\\ $1\"\n", home_ + "/My \"Desk\" \\ $1"},
+      {"XDG_DESKTOP_DIR=\"Desktop\"\n", fallback},
+      {"XDG_DESKTOP_DIR=\"$HOMEWORK\"\n", fallback},
+      {"XDG_DESKTOP_DIR=\"~/Desktop\"\n", fallback},
+      {"XDG_DESKTOP_DIR=\"\"\n", fallback},
+      {"XDG_DESKTOP_DIR=\"$HOME/unclosed\n", fallback},
+      {"# XDG_DESKTOP_DIR=\"$HOME/commented\"\n", fallback},
+      {"XDG_DESKTOP_DIR=\"$HOME/first\"\nXDG_DESKTOP_DIR=\"$HOME/last\"\n", home_ + "/last"},
+      {"XDG_DESKTOP_DIR=\"$HOME/valid\"\nXDG_DESKTOP_DIR=\"odd\"\n", home_ + "/valid"},
+  };
+  std::filesystem::create_directories(home_ + "/.config");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::ofstream(home_ + "/.config/user-dirs.dirs") << c.lines;
+    EXPECT_EQ(UserStateFolder(UserState::kDesktop), c.desktop);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "extension/dbclient/remembered_login.h"
+#include "extension/module/module_ids.h"
 #include "extension/settings/first_run.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
@@ -33,6 +34,7 @@
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/guid.h"
 #include "platform/com/variant.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/web_browser.h"
@@ -546,6 +548,91 @@ TEST_F(ExtensionEndToEndTest, NavigatingAFrameForgetsTheFormsSoSaveStoresNothing
   window.browser.Reset();
   EXPECT_EQ(WaitForSingleObject(window.thread, 10000), WAIT_OBJECT_0);
   CloseHandle(window.thread);
+}
+
+// --- The first run as a user meets it: a fresh home where the extension is registered
+// and there is no desktop folder, browser windows in tkbrowser processes on the manual
+// clock, so that a window closes before its first-run timer is due when the test says so.
+class FirstRunEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override { server_ = std::make_unique<SiteServer>(TEST_SITE); }
+
+  static void Register(const TestHome& home) {
+    Outcome registered = RunProgram(home.path(), TKREGSVR_PROGRAM, {TAVISKO_MODULE});
+    ASSERT_EQ(registered.status, 0) << registered.err;
+  }
+  // The commands of one tkbrowser run, in a script file of their own, as arguments.
+  static Words ScriptArgs(const TestHome& home, const std::string& script) {
+    static int written = 0;
+    const fs::path file = fs::path(home.path()) / ("first-run-" + std::to_string(++written) + ".script");
+    std::ofstream(file) << script;
+    return {"--manual-clock", "--script", file.string()};
+  }
+
+  std::string Open() const { return "open " + server_->Url("/index.html") + "\nwait-loaded\n"; }
+  // A second on, the current window's first-run timer has run: it ends by showing the
+  // toolbar band, which is hidden first so that showing it can be seen.
+  static std::string AwaitFirstRunTimer() {
+    return "hide-bar " + GuidToString(CLSID_TBARTavisko) + "\nadvance 1\n" + kLoggedOut;
+  }
+
+  // The desktop, the data folders on it and every first-run setting are there.
+  static void ExpectFirstRunDone(const TestHome& home) {
+    const fs::path data_folder = fs::path(home.path()) / "Desktop" / "Tavisko";
+    for (const char* folder : {"My Web Docs", "My Web Content/Images", "My Web Content/Audio", "My Web Content/Video"}) {
+      EXPECT_TRUE(fs::is_directory(data_folder / folder)) << folder;
+    }
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false));
+    for (const FirstRunSetting& setting : kFirstRunSettings) {
+      RegistryValue expected = FirstRunValue(setting, data_folder.string());
+      RegistryValue read{std::string(setting.name)};
+      EXPECT_TRUE(key.Read(read)) << setting.name;
+      EXPECT_EQ(read.number(), expected.number()) << setting.name;
+      EXPECT_EQ(read.text(), expected.text()) << setting.name;
+    }
+  }
+
+  std::unique_ptr<SiteServer> server_;
+};
+
+// The first window closes at once, before its first-run timer, after the toolbar band
+// has made the settings key; the window after it runs the first run, whether it is in
+// the next process or was opened beside the first in the same one.
+TEST_F(FirstRunEndToEndTest, AWindowClosedAtOnceLeavesTheFirstRunToTheNextWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> runs;  // one tkbrowser process each, one after the other
+  } cases[] = {
+      {"the next process", {Open(), Open() + AwaitFirstRunTimer()}},
+      {"a second window", {Open() + Open() + "close 1\n" + AwaitFirstRunTimer()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHome home;
+    Register(home);
+    ASSERT_FALSE(fs::exists(fs::path(home.path()) / "Desktop"));
+    for (const std::string& script : c.runs) {
+      Outcome run = RunProgram(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, script));
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    ExpectFirstRunDone(home);
+  }
+}
+
+// Two browsers start at once in a fresh home: both windows' first-run timers run, and
+// the first run is complete after them.
+TEST_F(FirstRunEndToEndTest, TwoBrowsersStartingAtOnceBothFindTheFirstRunDone) {
+  TestHome home;
+  Register(home);
+  const std::string script = Open() + AwaitFirstRunTimer();
+  Child first(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
+  Child second(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
+  for (Child* browser : {&first, &second}) {
+    Outcome run = browser->Wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  ExpectFirstRunDone(home);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/win/shell/shell_folders.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -32,6 +34,24 @@ TEST(SpecialFoldersTest, DesktopIsBelowTheHomeAndMadeOnlyWhenAsked) {
 
     EXPECT_EQ(FolderPath(csidl, FALSE, &ok), desktop);
     EXPECT_TRUE(ok);
+  }
+}
+
+// A missing desktop and its missing parents are made as a desktop session makes its
+// user folders: 0755, whatever the process's umask lets through.
+TEST(SpecialFoldersTest, ADesktopThatIsMadeHasMode0755) {
+  TestHome home;
+  const std::string below = home.path() + "/new home";
+  ::setenv("TAVISKO_HOME", below.c_str(), 1);
+  const mode_t umask_was = ::umask(0);
+  BOOL ok;
+  EXPECT_EQ(FolderPath(CSIDL_DESKTOPDIRECTORY, TRUE, &ok), below + "/Desktop");
+  ::umask(umask_was);
+  EXPECT_TRUE(ok);
+  for (const std::string& folder : {below, below + "/Desktop"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
   }
 }
 
