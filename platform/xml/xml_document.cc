@@ -259,8 +259,8 @@ bool XmlDocument::HasAttribute(XmlNode element, std::string_view name) const {
 
 std::pair<bool, bool> XmlDocument::HasAttributes(XmlNode element, std::string_view first,
                                                  std::string_view second) const {
+  // Only elements have attributes.
   std::pair<bool, bool> present;
-  if (!element.IsElement()) return present;
   for (pugi::xml_attribute attribute = element.node_.first_attribute(); attribute;
        attribute = attribute.next_attribute()) {
     const char* name = attribute.name();
