@@ -40,6 +40,7 @@ std::vector<std::string> SplitKeyPath(std::string_view path) {
   if (path.front() == '\\') path.remove_prefix(1);
   if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   std::vector<std::string> components;
+  components.reserve(std::count(path.begin(), path.end(), '\\') + 1);
   for (size_t start = 0;;) {
     size_t end = path.find('\\', start);
     components.emplace_back(path.substr(start, end - start));
@@ -88,6 +89,7 @@ bool RegistryKey::Open(std::string_view path, Mode mode, bool create) {
   }
 
   std::string sub_key;
+  sub_key.reserve(path.size());
   for (size_t i = 1; i < components_.size(); ++i) {
     if (i > 1) sub_key.push_back('\\');
     sub_key += components_[i];

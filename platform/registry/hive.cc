@@ -427,7 +427,10 @@ DWORD Hive::FindPath(KeyId parent, const std::vector<std::string>& folded, KeyId
 }
 
 DWORD Hive::OpenKeyBelowRoot(std::string_view root, const std::vector<std::string>& path, KeyId* key) {
+  size_t length = root.size();
+  for (const std::string& name : path) length += 1 + name.size();
   std::string joined;
+  joined.reserve(length);
   AppendFoldedName(root, &joined);
   for (const std::string& name : path) {
     joined += '\\';
