@@ -32,9 +32,8 @@ std::string FoldName(std::string_view name) {
 }
 
 void AppendFoldedName(std::string_view name, std::string* out) {
-  size_t start = out->size();
-  out->append(name);
-  for (char* c = out->data() + start; c != out->data() + out->size(); ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
-  }
+  const size_t start = out->size();
+  out->resize(start + name.size());
+  char* folded = out->data() + start;
+  for (char c : name) *folded++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
