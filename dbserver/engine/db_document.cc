@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <tuple>
 
 #include "dbserver/engine/db_errors.h"
 #include "platform/base/text.h"
@@ -16,7 +17,6 @@ HRESULT CDBDocument::Load(const std::string& path) {
   if (!document_) return DBE_NO_PARSER;
   Reset();
   enumerating_ = false;
-  children_.clear();
   try {
     if (document_->Load(path) != XmlLoadResult::kLoaded) return DBE_PARSE_FAILED;
   } catch (const std::exception&) {
@@ -29,10 +29,8 @@ void CDBDocument::TakeFrom(CDBDocument& other) {
   document_ = std::move(other.document_);
   Reset();
   enumerating_ = false;
-  children_.clear();
   other.Reset();
   other.enumerating_ = false;
-  other.children_.clear();
 }
 
 HRESULT CDBDocument::Save() { return SaveAs(path_); }
@@ -110,30 +108,32 @@ HRESULT CDBDocument::RemoveChild(std::string_view name) {
   if (!child || !document_->RemoveChild(current_, child)) return DBE_ELEMENT_NOT_FOUND;
   // The enumeration may hold the removed nodes; it ends here rather than dangle.
   enumerating_ = false;
-  children_.clear();
   return S_OK;
 }
 
 HRESULT CDBDocument::BeginChildren(long* count) {
   created_ = false;
   if (!current_) return DBE_ELEMENT_NOT_FOUND;
-  children_ = document_->ChildNodes(current_);
-  next_child_ = 0;
+  next_child_ = current_.FirstChild();
   enumerating_ = true;
-  *count = static_cast<long>(children_.size());
+  long nodes = 0;
+  for (XmlNode node = next_child_; node; node = node.NextSibling()) ++nodes;
+  *count = nodes;
   return S_OK;
 }
 
-HRESULT CDBDocument::NextChild(std::string* name, bool* has_children) {
+HRESULT CDBDocument::NextChild(Child* child) {
   if (created_) return DBE_TREE_CHANGED;
   if (!enumerating_) return DBE_ELEMENT_NOT_FOUND;
-  if (next_child_ >= children_.size()) return S_FALSE;
-  XmlNode node = children_[next_child_++];
+  if (!next_child_) return S_FALSE;
+  XmlNode node = next_child_;
+  next_child_ = node.NextSibling();
   if (!node.IsElement()) return DBE_NO_ELEMENT_ACCESS;
   current_ = node;
   std::string_view tag = node.Name();
   if (name_mode_ && !tag.empty()) tag.remove_prefix(1);
-  name->assign(tag);
-  *has_children = node.HasChildNodes();
+  child->name = tag;
+  child->has_children = node.HasChildNodes();
+  std::tie(child->has_value, child->has_link) = document_->HasAttributes(node, "value", "link");
   return S_OK;
 }

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/base/hresult.h"
 #include "platform/xml/xml_document.h"
@@ -55,11 +54,22 @@ class CDBDocument {
   // Removes the named child of the current element with its subtree.
   HRESULT RemoveChild(std::string_view name);
 
+  // What NextChild reports of a child: everything a listing shows, from one call.
+  struct Child {
+    // The tag name, without its first character in name mode. Points into the
+    // document: valid until the tree changes.
+    std::string_view name;
+    bool has_children = false;  // any child node (elements, text, comments)
+    bool has_value = false;     // a "value" attribute
+    bool has_link = false;      // a "link" attribute
+  };
+
   // Starts an enumeration of the current element's child nodes.
   HRESULT BeginChildren(long* count);
-  // Moves to the next child: S_FALSE at the end, DBE_TREE_CHANGED when an element was
-  // created since BeginChildren, DBE_NO_ELEMENT_ACCESS for a node that is no element.
-  HRESULT NextChild(std::string* name, bool* has_children);
+  // Moves to the next child and describes it: S_FALSE at the end, DBE_TREE_CHANGED
+  // when an element was created since BeginChildren, DBE_NO_ELEMENT_ACCESS for a node
+  // that is no element.
+  HRESULT NextChild(Child* child);
 
   // Takes over the parsed document of `other` (which is left without one), keeping
   // this document's path; the cursor is reset. The same as loading the file that
@@ -80,7 +90,8 @@ class CDBDocument {
   XmlNode parent_;
   bool name_mode_ = false;
   bool created_ = false;
+  // The enumeration walks the siblings as they are: a change of the tree ends it
+  // (created_ and RemoveChild), so it sees the child nodes it began with.
   bool enumerating_ = false;
-  std::vector<XmlNode> children_;
-  size_t next_child_ = 0;
+  XmlNode next_child_;
 };

@@ -68,14 +68,14 @@ TEST_F(DBDocumentTest, WithoutCurrentElementEveryCursorOperationFails) {
   LoadText(kDatabaseTemplate);
   std::string text;
   long count = 0;
-  bool has_children = false;
+  CDBDocument::Child child;
   EXPECT_EQ(document_.SetAttributeText("value", "x"), DBE_ELEMENT_NOT_FOUND);
   EXPECT_EQ(document_.SetAttributeString("value", u"x"), DBE_ELEMENT_NOT_FOUND);
   EXPECT_EQ(document_.GetAttributeText("value", &text), DBE_ELEMENT_NOT_FOUND);
   EXPECT_EQ(document_.HasAttribute("value"), DBE_ELEMENT_NOT_FOUND);
   EXPECT_EQ(document_.RemoveChild("DBInfo"), DBE_ELEMENT_NOT_FOUND);
   EXPECT_EQ(document_.BeginChildren(&count), DBE_ELEMENT_NOT_FOUND);
-  EXPECT_EQ(document_.NextChild(&text, &has_children), DBE_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(document_.NextChild(&child), DBE_ELEMENT_NOT_FOUND);
 }
 
 TEST_F(DBDocumentTest, AnyDocumentElementNameIsAccepted) {
@@ -100,12 +100,12 @@ TEST_F(DBDocumentTest, NameModePrefixesAndStripsT) {
   long count = 0;
   ASSERT_EQ(document_.BeginChildren(&count), S_OK);
   EXPECT_EQ(count, 1);
-  std::string name;
-  bool has_children = true;
-  ASSERT_EQ(document_.NextChild(&name, &has_children), S_OK);
-  EXPECT_EQ(name, "0ABC");
-  EXPECT_FALSE(has_children);
-  EXPECT_EQ(document_.NextChild(&name, &has_children), S_FALSE);
+  CDBDocument::Child child;
+  child.has_children = true;
+  ASSERT_EQ(document_.NextChild(&child), S_OK);
+  EXPECT_EQ(child.name, "0ABC");
+  EXPECT_FALSE(child.has_children);
+  EXPECT_EQ(document_.NextChild(&child), S_FALSE);
 }
 
 TEST_F(DBDocumentTest, FindChildFailureLeavesCursorAndToParentIsOneLevel) {
@@ -135,18 +135,50 @@ TEST_F(DBDocumentTest, CreatingDuringEnumerationReportsTreeChanged) {
   long count = 0;
   ASSERT_EQ(document_.BeginChildren(&count), S_OK);
   EXPECT_EQ(count, 2);
-  std::string name;
-  bool has_children;
-  ASSERT_EQ(document_.NextChild(&name, &has_children), S_OK);
-  EXPECT_EQ(name, "TA");
+  CDBDocument::Child child;
+  ASSERT_EQ(document_.NextChild(&child), S_OK);
+  EXPECT_EQ(child.name, "TA");
   ASSERT_EQ(document_.FindChild("New", true), S_OK);
-  EXPECT_EQ(document_.NextChild(&name, &has_children), DBE_TREE_CHANGED);
+  EXPECT_EQ(document_.NextChild(&child), DBE_TREE_CHANGED);
   // Finding an existing element is no change.
   document_.Reset();
   ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
   ASSERT_EQ(document_.BeginChildren(&count), S_OK);
   ASSERT_EQ(document_.FindChild("TA", true), S_OK);
-  EXPECT_EQ(document_.NextChild(&name, &has_children), S_OK);
+  EXPECT_EQ(document_.NextChild(&child), S_OK);
+}
+
+// Each child reports its "value" and "link" attributes, whatever else it carries and in
+// whatever order; names that merely begin or end like them do not count.
+TEST_F(DBDocumentTest, EnumerationReportsValueAndLinkOfEachChild) {
+  LoadText(
+      "<TKDB><Userdata><TA/><TB value='1'/><TC link='x'/><TD link='x' value='1'/>"
+      "<TE other='1' value='2' more='3'/><TF values='1' lin='2' alue='3' linked='4'/>"
+      "<TG><TH/></TG></Userdata></TKDB>");
+  document_.SetNameMode(false);
+  ASSERT_EQ(document_.FindFromRoot("Userdata", false), S_OK);
+  document_.SetNameMode(true);
+  long count = 0;
+  ASSERT_EQ(document_.BeginChildren(&count), S_OK);
+  EXPECT_EQ(count, 7);
+  const struct {
+    const char* name;
+    bool has_children, has_value, has_link;
+  } expected[] = {
+      {"A", false, false, false}, {"B", false, true, false}, {"C", false, false, true},
+      {"D", false, true, true},   {"E", false, true, false}, {"F", false, false, false},
+      {"G", true, false, false},
+  };
+  for (const auto& e : expected) {
+    CDBDocument::Child child;
+    ASSERT_EQ(document_.NextChild(&child), S_OK) << e.name;
+    EXPECT_EQ(child.name, e.name);
+    EXPECT_EQ(child.has_children, e.has_children) << e.name;
+    EXPECT_EQ(child.has_value, e.has_value) << e.name;
+    EXPECT_EQ(child.has_link, e.has_link) << e.name;
+  }
+  CDBDocument::Child child;
+  EXPECT_EQ(document_.NextChild(&child), S_FALSE);
 }
 
 TEST_F(DBDocumentTest, EnumerationStopsAtNodesThatAreNoElements) {
@@ -157,12 +189,11 @@ TEST_F(DBDocumentTest, EnumerationStopsAtNodesThatAreNoElements) {
   long count = 0;
   ASSERT_EQ(document_.BeginChildren(&count), S_OK);
   EXPECT_EQ(count, 3);
-  std::string name;
-  bool has_children = false;
-  ASSERT_EQ(document_.NextChild(&name, &has_children), S_OK);
-  EXPECT_EQ(name, "A");
-  EXPECT_TRUE(has_children);  // a text node counts as a child node
-  EXPECT_EQ(document_.NextChild(&name, &has_children), DBE_NO_ELEMENT_ACCESS);
+  CDBDocument::Child child;
+  ASSERT_EQ(document_.NextChild(&child), S_OK);
+  EXPECT_EQ(child.name, "A");
+  EXPECT_TRUE(child.has_children);  // a text node counts as a child node
+  EXPECT_EQ(document_.NextChild(&child), DBE_NO_ELEMENT_ACCESS);
 }
 
 TEST_F(DBDocumentTest, RemoveChildTakesTheSubtreeAndSaveAsKeepsThePath) {

@@ -30,16 +30,19 @@ BSTR FlagsText(uint32_t flags) {
   return SysAllocStringLen(text, static_cast<UINT>(length));
 }
 
-// The key name of a listed child from its whole tag: "T" and the enciphered name, or
-// a tree name that a file of an older version holds plain below the root. False for
-// the absent string (a name that deciphers to nothing).
-bool ListedName(const ValueCipher& cipher, std::string_view tag, std::u16string* name) {
-  if (IsTreeName(tag)) {
-    *name = Utf8ToUtf16(tag);
-    return true;
+// A listing of `rows` rows of name and flags, its storage accessed at `*cells`: row i
+// holds cells 2i (name) and 2i + 1 (flags), as the array stores them. Null when memory
+// runs out.
+SAFEARRAY* NewListing(size_t rows, BSTR** cells) {
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 0}, {2, 0}};
+  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 2, bounds);
+  void* data = nullptr;
+  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
+    SafeArrayDestroy(array);
+    return nullptr;
   }
-  if (!tag.empty()) tag.remove_prefix(1);
-  return cipher.DecipherFromHex(tag, name);
+  *cells = static_cast<BSTR*>(data);
+  return array;
 }
 
 }  // namespace
@@ -176,34 +179,55 @@ HRESULT CDBConnection::ListKeyValues(BSTR master, BSTR key, VARIANT* result) {
   hr = document_.BeginChildren(&count);
   if (FAILED(hr)) return hr;
 
-  // Rows of name and flags, moved into the array once their number is known.
-  std::vector<BStr> cells;
-  cells.reserve(2 * static_cast<size_t>(count));
+  // The rows go straight into an array with a row for every child node; a listing
+  // that ends early moves its rows into an array of their number.
+  BSTR* cells = nullptr;
+  SAFEARRAY* array = NewListing(static_cast<size_t>(count), &cells);
+  if (!array) return E_OUTOFMEMORY;
+  // The names are deciphered a batch of children at a time, which is faster than one
+  // by one; the enciphered names point into the tree, unchanged while the lock is held.
   const ValueCipher& cipher = CachedCipher(BstrView(master));
-  std::string name;
-  std::u16string plain;
-  bool has_children = false;
+  constexpr size_t kBatch = 8;
+  std::string_view tags[kBatch];
+  std::string_view names[kBatch];
+  uint32_t flags[kBatch];
+  std::u16string plain[kBatch];
+  CDBDocument::Child child;
+  size_t rows = 0;
   // A failure of NextChild ends the listing with what was collected.
-  while (document_.NextChild(&name, &has_children) == S_OK) {
-    uint32_t flags = has_children ? kHasChildren : 0;
-    if (document_.HasAttribute("value") == S_OK) flags |= kHasValue;
-    if (document_.HasAttribute("link") == S_OK) flags |= kHasLink;
-    const bool present = ListedName(cipher, name, &plain);
-    cells.push_back(BStr::Attach(present ? SysAllocStringView(plain) : nullptr));
-    cells.push_back(BStr::Attach(FlagsText(flags)));
+  for (bool more = true; more;) {
+    size_t batch = 0;
+    while (batch < kBatch && (more = document_.NextChild(&child) == S_OK)) {
+      tags[batch] = child.name;
+      // "T" and the enciphered name; a plain tree name of an older file has nothing to decipher.
+      names[batch] = IsTreeName(child.name) ? std::string_view() : child.name.substr(child.name.empty() ? 0 : 1);
+      flags[batch] = (child.has_children ? kHasChildren : 0) | (child.has_value ? kHasValue : 0) |
+                     (child.has_link ? kHasLink : 0);
+      ++batch;
+    }
+    cipher.DecipherEachFromHex({names, batch}, plain);
+    for (size_t i = 0; i < batch; ++i, ++rows) {
+      // An empty name is the absent string.
+      cells[2 * rows] = IsTreeName(tags[i]) ? SysAllocStringView(Utf8ToUtf16(tags[i]))
+                        : names[i].empty()  ? nullptr
+                                            : SysAllocStringView(plain[i]);
+      cells[2 * rows + 1] = FlagsText(flags[i]);
+    }
   }
   document_.Reset();
 
-  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(cells.size() / 2), 0}, {2, 0}};
-  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 2, bounds);
-  void* data = nullptr;
-  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
+  if (rows < static_cast<size_t>(count)) {
+    BSTR* kept = nullptr;
+    SAFEARRAY* fitting = NewListing(rows, &kept);
+    if (fitting) {
+      std::copy(cells, cells + 2 * rows, kept);
+      std::fill(cells, cells + 2 * rows, nullptr);
+    }
+    SafeArrayUnaccessData(array);
     SafeArrayDestroy(array);
-    return E_OUTOFMEMORY;
+    if (!fitting) return E_OUTOFMEMORY;
+    array = fitting;
   }
-  // Row i holds cells 2i (name) and 2i + 1 (flags), as the array stores them.
-  BSTR* stored = static_cast<BSTR*>(data);
-  for (size_t i = 0; i < cells.size(); ++i) stored[i] = cells[i].Detach();
   SafeArrayUnaccessData(array);
   result->vt = VT_ARRAY;
   result->parray = array;

@@ -571,6 +571,22 @@ TEST_F(KeyStoreTest, ListingFlagsDescribeEachChildInCreationOrder) {
   EXPECT_EQ(ListKeys(db_, u"Userdata/G", &rows), DBE_KEY_NOT_FOUND);
 }
 
+// Names of every length come back whole and in order across the batches that the
+// listing deciphers together: the empty component, short names, names of many blocks.
+TEST_F(KeyStoreTest, ListingGivesNamesOfEveryLength) {
+  Rows expected;
+  ASSERT_EQ(Create(u"Userdata/F/a", u"v"), S_OK);
+  expected.emplace_back("a", "2");
+  ASSERT_EQ(Create(u"Userdata/F//below the empty name", u"v"), S_OK);
+  expected.emplace_back("", "1");
+  for (size_t length : {4, 5, 63, 64, 65, 130, 7, 8, 9, 2, 3, 6, 10, 11}) {
+    const std::u16string name(length, static_cast<char16_t>(u'a' + length % 26));
+    ASSERT_EQ(Create(u"Userdata/F/" + name, u"v"), S_OK);
+    expected.emplace_back(Utf16ToUtf8(name), "2");
+  }
+  EXPECT_EQ(ListOf(u"Userdata/F"), expected);
+}
+
 // A child node that is no element (here a comment) ends the listing with the rows
 // before it, in an array of just those rows.
 TEST_F(KeyStoreTest, ListingEndsAtAChildThatIsNoElement) {

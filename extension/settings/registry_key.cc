@@ -34,18 +34,19 @@ REGSAM AccessFor(RegistryKey::Mode mode) {
 }
 
 // The texts between neighbouring backslashes, after one is added at either end where
-// missing. Adjacent backslashes give an empty component.
+// missing: the texts between the backslashes of the path without its first and last
+// backslash. Adjacent backslashes give an empty component. `path` is not empty.
 std::vector<std::string> SplitKeyPath(std::string_view path) {
-  std::string full(path);
-  if (full.back() != '\\') full.push_back('\\');
-  if (full.front() != '\\') full.insert(full.begin(), '\\');
+  if (path.front() == '\\') path.remove_prefix(1);
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   std::vector<std::string> components;
-  for (size_t start = 1; start < full.size();) {
-    size_t end = full.find('\\', start);
-    components.emplace_back(full, start, end - start);
+  components.reserve(std::count(path.begin(), path.end(), '\\') + 1);
+  for (size_t start = 0;;) {
+    size_t end = path.find('\\', start);
+    components.emplace_back(path.substr(start, end - start));
+    if (end == std::string_view::npos) return components;
     start = end + 1;
   }
-  return components;
 }
 
 // Deletes `name` below `parent` and everything below it, deepest keys first.
@@ -88,6 +89,7 @@ bool RegistryKey::Open(std::string_view path, Mode mode, bool create) {
   }
 
   std::string sub_key;
+  sub_key.reserve(path.size());
   for (size_t i = 1; i < components_.size(); ++i) {
     if (i > 1) sub_key.push_back('\\');
     sub_key += components_[i];

@@ -15,6 +15,7 @@ struct OpenKey {
   std::string root;  // the predefined root the key is below, e.g. "HKEY_CURRENT_USER"
   KeyId key = 0;
   REGSAM access = 0;
+  HiveFile file;     // the hive file as it was when the key was opened
 };
 
 HKEY AddHandle(OpenKey key);

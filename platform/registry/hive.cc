@@ -26,6 +26,8 @@ constexpr size_t kMaxHivesPerThread = 8;
 // Paths up to this many names are looked up in one statement (one read transaction);
 // longer ones a name at a time.
 constexpr size_t kMaxPathStatementNames = 16;
+// Found keys a connection remembers at most.
+constexpr size_t kMaxFoundKeys = 256;
 
 constexpr const char* kSchema[] = {
     // parent is 0 for a root; ids are never reused, so a handle to a deleted key never
@@ -68,9 +70,9 @@ DWORD EnsureFile(const std::string& path) {
   return error;
 }
 
-bool SameFile(const std::string& path, dev_t device, ino_t inode) {
+bool SameFile(const std::string& path, const HiveFile& file) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
+  return ::stat(path.c_str(), &st) == 0 && HiveFile{st.st_dev, st.st_ino} == file;
 }
 
 }  // namespace
@@ -92,6 +94,7 @@ enum Hive::Statement : int {
   kDeleteValue,
   kEnumKey,
   kEnumValue,
+  kDataVersion,
   kStatementCount,
 };
 
@@ -115,20 +118,18 @@ constexpr const char* kStatements[] = {
     "DELETE FROM vals WHERE key = ?1 AND folded = ?2",
     "SELECT name, written FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
+    "PRAGMA data_version",
 };
 
 }  // namespace
 
 // One use of a prepared statement; resetting it at the end ends its read transaction,
-// so the next use sees the file as it is then.
+// so the next use sees the file as it is then. Every use binds all its parameters.
 class Hive::Query {
  public:
   Query(Hive* hive, Statement which) : stmt_(hive->statements_[which]) {}
   explicit Query(sqlite3_stmt* stmt) : stmt_(stmt) {}
-  ~Query() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
+  ~Query() { sqlite3_reset(stmt_); }
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
@@ -203,8 +204,7 @@ DWORD Hive::Open(const std::string& path, const std::vector<std::string>& roots,
                            nullptr);
   std::unique_ptr<Hive> opened(new Hive(db, path));
   if (rc != SQLITE_OK) return opened->Error(rc);
-  opened->device_ = st.st_dev;
-  opened->inode_ = st.st_ino;
+  opened->file_ = HiveFile{st.st_dev, st.st_ino};
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   error = opened->Initialise(roots);
@@ -348,7 +348,15 @@ DWORD Hive::Error(int sqlite_code) {
   }
 }
 
-bool Hive::IsFile(const std::string& path) const { return SameFile(path, device_, inode_); }
+bool Hive::IsFile(const std::string& path) const { return SameFile(path, file_); }
+
+DWORD Hive::DataVersion(int64_t* version) {
+  Query query(this, kDataVersion);
+  int rc = query.Step();
+  if (rc != SQLITE_ROW) return Error(rc);
+  *version = query.Int(0);
+  return ERROR_SUCCESS;
+}
 
 DWORD Hive::KeyExists(KeyId key) {
   Query query(this, kKeyParent);
@@ -419,9 +427,38 @@ DWORD Hive::FindPath(KeyId parent, const std::vector<std::string>& folded, KeyId
 }
 
 DWORD Hive::OpenKeyBelowRoot(std::string_view root, const std::vector<std::string>& path, KeyId* key) {
+  size_t length = root.size();
+  for (const std::string& name : path) length += 1 + name.size();
+  std::string joined;
+  joined.reserve(length);
+  AppendFoldedName(root, &joined);
+  for (const std::string& name : path) {
+    joined += '\\';
+    AppendFoldedName(name, &joined);
+  }
+  // Another connection's commit changes the data version; this connection's own
+  // changes of keys clear found_ as they happen.
+  int64_t version = 0;
+  const bool versioned = DataVersion(&version) == ERROR_SUCCESS;
+  if (versioned && version != found_version_) {
+    found_.clear();
+    found_version_ = version;
+  }
+  if (versioned) {
+    if (auto it = found_.find(joined); it != found_.end()) {
+      *key = it->second;
+      return ERROR_SUCCESS;
+    }
+  }
   std::vector<std::string> folded{FoldName(root)};
   for (const std::string& name : path) folded.push_back(FoldName(name));
-  if (FindPath(0, folded, key) == ERROR_SUCCESS) return ERROR_SUCCESS;
+  if (FindPath(0, folded, key) == ERROR_SUCCESS) {
+    if (versioned) {
+      if (found_.size() >= kMaxFoundKeys) found_.clear();
+      found_.emplace(std::move(joined), *key);
+    }
+    return ERROR_SUCCESS;
+  }
   KeyId root_key = 0;
   DWORD error = RootKey(root, &root_key);
   return error == ERROR_SUCCESS ? OpenKey(root_key, path, key) : error;
@@ -458,6 +495,7 @@ DWORD Hive::CreateKey(KeyId parent, const std::vector<std::string>& path, KeyId*
   *created = false;
   DWORD error = OpenKey(parent, path, key);
   if (error != ERROR_FILE_NOT_FOUND) return error;
+  found_.clear();
 
   Transaction transaction(this);
   error = transaction.Begin(kBeginImmediate);
@@ -481,6 +519,7 @@ DWORD Hive::CreateKey(KeyId parent, const std::vector<std::string>& path, KeyId*
 }
 
 DWORD Hive::DeleteKey(KeyId parent, const std::vector<std::string>& path) {
+  found_.clear();
   Transaction transaction(this);
   DWORD error = transaction.Begin(kBeginImmediate);
   KeyId target = parent;
@@ -606,12 +645,28 @@ HiveMap& LateHives() {
   return (*late)[std::this_thread::get_id()];
 }
 
+// This thread's connections by file path.
+HiveMap& HivesOfThisThread() {
+  thread_local ThreadHives thread_hives;
+  return t_thread_hives_closed ? LateHives() : thread_hives.hives;
+}
+
 }  // namespace
+
+DWORD HiveOfHandle(const std::string& path, const HiveFile& file,
+                   const std::function<std::vector<std::string>()>& roots, Hive** hive) {
+  HiveMap& hives = HivesOfThisThread();
+  auto it = hives.find(path);
+  if (it != hives.end() && it->second->file() == file) {
+    *hive = it->second.get();
+    return ERROR_SUCCESS;
+  }
+  return HiveForThisThread(path, roots, hive);
+}
 
 DWORD HiveForThisThread(const std::string& path,
                         const std::function<std::vector<std::string>()>& roots, Hive** hive) {
-  thread_local ThreadHives thread_hives;
-  HiveMap& hives = t_thread_hives_closed ? LateHives() : thread_hives.hives;
+  HiveMap& hives = HivesOfThisThread();
   auto it = hives.find(path);
   // A file replaced or removed since (by another process) is opened again.
   if (it != hives.end() && !it->second->IsFile(path)) {

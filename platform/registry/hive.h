@@ -1,8 +1,10 @@
 // One hive: a SQLite file holding one or more key trees, each under a root key row.
 // A Hive is one connection, used by one thread at a time; HiveForThisThread keeps one
-// per file and thread. No data is cached: every operation reads the file, and every
-// write is committed (and on disk) before it returns. Errors are Windows error codes;
-// a file that is not an intact hive gives ERROR_BADDB and is never written.
+// per file and thread. Every operation reads the file, and every write is committed
+// (and on disk) before it returns; the one thing kept between calls is which key a
+// path from a root led to, and only while no connection has changed the file since.
+// Errors are Windows error codes; a file that is not an intact hive gives ERROR_BADDB
+// and is never written.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/hresult.h"
@@ -20,6 +23,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 using KeyId = int64_t;
+
+// Which file a hive connection reads: a file renamed over the path is another one.
+struct HiveFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const HiveFile&, const HiveFile&) = default;
+};
 
 // One value of a key as stored.
 struct StoredValue {
@@ -40,10 +50,14 @@ class Hive {
 
   // Whether this connection is to the file now at `path` (not one replaced since).
   bool IsFile(const std::string& path) const;
+  // The file this connection reads.
+  const HiveFile& file() const { return file_; }
 
   DWORD RootKey(std::string_view root, KeyId* key);
 
   // The key at `path` below the root key `root`, found as RootKey and OpenKey would.
+  // Found keys are remembered by path until the file changes: another connection's
+  // commit (SQLite's data version) or a key created or deleted through this one.
   DWORD OpenKeyBelowRoot(std::string_view root, const std::vector<std::string>& path, KeyId* key);
 
   // The key at `path` below `parent`: ERROR_FILE_NOT_FOUND when missing,
@@ -82,11 +96,15 @@ class Hive {
   DWORD FindChild(KeyId parent, const std::string& name, KeyId* child);
   DWORD Touch(KeyId key);
   DWORD FindPath(KeyId parent, const std::vector<std::string>& folded, KeyId* key);
+  DWORD DataVersion(int64_t* version);
 
   sqlite3* db_;
   std::string path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  HiveFile file_;
+  // Keys found by OpenKeyBelowRoot, by their folded names joined with "\\", valid
+  // while the data version is found_version_.
+  std::unordered_map<std::string, KeyId> found_;
+  int64_t found_version_ = -1;
   std::vector<sqlite3_stmt*> statements_;
   // FindPath's statements by number of names, prepared on first use (null until then).
   std::vector<sqlite3_stmt*> path_statements_;
@@ -97,3 +115,8 @@ class Hive {
 // `roots` gives the root keys of a new file; it is called only when the file is opened.
 DWORD HiveForThisThread(const std::string& path,
                         const std::function<std::vector<std::string>()>& roots, Hive** hive);
+// The same for a call on an open key handle, whose file was checked when the handle was
+// opened: this thread's connection to `file` is taken as it is, without looking at the
+// path again. Without one, as HiveForThisThread.
+DWORD HiveOfHandle(const std::string& path, const HiveFile& file,
+                   const std::function<std::vector<std::string>()>& roots, Hive** hive);

@@ -21,3 +21,5 @@ DWORD CheckValueName(const char* name, std::string_view* out);
 
 // ASCII letters lowered; every other byte (UTF-8 sequences included) kept as it is.
 std::string FoldName(std::string_view name);
+// The same appended to `out`.
+void AppendFoldedName(std::string_view name, std::string* out);

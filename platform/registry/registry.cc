@@ -80,15 +80,17 @@ class Target {
     return error;
   }
 
-  // Connects to the hive and finds the key's id.
-  DWORD Connect() {
-    DWORD error = ConnectHive();
+  // Connects to the hive and finds the key's id. The hive file is checked at its path
+  // when `opening` (a new handle comes of the call) or for a root; a handle's file was
+  // checked when the handle was opened.
+  DWORD Connect(bool opening = false) {
+    DWORD error = opening || is_root_ ? ConnectHive() : HiveOfHandle(key_.hive, key_.file, Roots(), &hive_);
     if (error == ERROR_SUCCESS && is_root_) error = hive_->RootKey(key_.root, &key_.key);
     return error;
   }
 
-  // Connects to the hive and finds the key at `path` below this key; below a root in
-  // one look-up together with the root.
+  // Connects to the hive, checking that it is still the file at its path, and finds the
+  // key at `path` below this key; below a root in one look-up together with the root.
   DWORD ConnectAndOpen(const std::vector<std::string>& path, KeyId* key) {
     DWORD error = ConnectHive();
     if (error != ERROR_SUCCESS) return error;
@@ -100,7 +102,7 @@ class Target {
 
   // A handle to `key` of the same hive.
   HKEY NewHandle(KeyId key, REGSAM access) const {
-    return AddHandle(OpenKey{key_.hive, key_.root, key, access});
+    return AddHandle(OpenKey{key_.hive, key_.root, key, access, hive_->file()});
   }
 
   // Records the outcome for RegistryDamagedHiveFile.
@@ -110,9 +112,10 @@ class Target {
   }
 
  private:
-  DWORD ConnectHive() {
-    return HiveForThisThread(key_.hive, [this] { return RootsOfHive(key_.root); }, &hive_);
+  std::function<std::vector<std::string>()> Roots() const {
+    return [this] { return RootsOfHive(key_.root); };
   }
+  DWORD ConnectHive() { return HiveForThisThread(key_.hive, Roots(), &hive_); }
 
   OpenKey key_;
   bool is_root_ = false;
@@ -192,7 +195,7 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClas
   if (!path.empty() && !target.Allows(KEY_CREATE_SUB_KEY)) return Fail(ERROR_ACCESS_DENIED);
   KeyId key = 0;
   bool created = false;
-  error = target.Connect();
+  error = target.Connect(true);
   if (error == ERROR_SUCCESS) error = target.hive().CreateKey(target.key(), path, &key, &created);
   if (error == ERROR_SUCCESS) {
     *phkResult = target.NewHandle(key, samDesired);

@@ -578,6 +578,39 @@ TEST_F(RegistryTest, ProcessesSeeEachOthersWrites) {
   EXPECT_EQ(QueryString(key, "fromTest"), std::string("changed\0", 8));
 }
 
+// A key that another process deleted and made again is another key: the next open
+// here finds the new one, though this thread opened the old one by the same path.
+TEST_F(RegistryTest, OpenFindsAKeyThatAnotherProcessMadeAgain) {
+  SetString(Create("Software\\Again"), "v", "first");
+  EXPECT_EQ(QueryString(Open("Software\\Again"), "v"), "first");
+  std::string out;
+  ASSERT_EQ(RunHelper({"delete", "Software\\Again"}, &out), 0) << out;
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Again", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RunHelper({"set", "Software\\Again", "v", "second"}, &out), 0) << out;
+  EXPECT_EQ(QueryString(Open("Software\\Again"), "v"), std::string("second\0", 7));
+}
+
+// A hive file replaced by a rename over it is the file read from the next open on,
+// though this thread still has a connection to the old one. Both files are written by
+// other processes, each complete once its writer has ended (a file is replaced whole,
+// not while changes of it wait in its write-ahead log).
+TEST_F(RegistryTest, OpenReadsAHiveFileRenamedOverTheOldOne) {
+  const std::string home = home_;
+  UseHome(root_ + "/other");
+  std::string out;
+  ASSERT_EQ(RunHelper({"set", "Software\\Replaced", "v", "new file"}, &out), 0) << out;
+  const std::string other_hive = UserHive();
+  UseHome(home);
+  ASSERT_EQ(RunHelper({"set", "Software\\Replaced", "v", "old file"}, &out), 0) << out;
+
+  EXPECT_EQ(QueryString(Open("Software\\Replaced"), "v"), std::string("old file\0", 9));
+  ASSERT_EQ(::rename(other_hive.c_str(), UserHive().c_str()), 0);
+  EXPECT_EQ(QueryString(Open("Software\\Replaced"), "v"), std::string("new file\0", 9));
+  EXPECT_EQ(RunHelper({"get", "Software\\Replaced", "v"}, &out), 0) << out;
+  EXPECT_EQ(out, std::string("new file\0", 9));
+}
+
 // Static state of a program or module may read settings while the process ends, after
 // the main thread's own connections were closed.
 TEST_F(RegistryTest, ReadsFromStaticDestructorsAtExit) {

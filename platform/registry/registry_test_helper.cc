@@ -2,6 +2,7 @@
 //   get KEY NAME        prints the REG_SZ value NAME of HKCU\KEY, or "error N"
 //   get-at-exit KEY NAME  prints it, and again from a static destructor at exit
 //   set KEY NAME TEXT   sets it (REG_SZ, with terminator)
+//   delete KEY          deletes HKCU\KEY (which has no sub-keys)
 //   count KEY N         sets DWORD values "n" and "twice" (2n) to 1..N, one write each
 //   watch KEY N         reads them until n reaches N; fails on any error, on n going
 //                       back, or on "twice" lagging behind n after n was read
@@ -65,6 +66,11 @@ int Set(const char* path, const char* name, const char* text) {
   return status == ERROR_SUCCESS ? 0 : Fail("set", status);
 }
 
+int Delete(const char* path) {
+  LSTATUS status = RegDeleteKeyA(HKEY_CURRENT_USER, path);
+  return status == ERROR_SUCCESS ? 0 : Fail("delete", status);
+}
+
 int Count(const char* path, DWORD last) {
   HKEY key;
   LSTATUS status =
@@ -121,6 +127,7 @@ int main(int argc, char** argv) {
   if (command == "get" && argc == 4) return Get(argv[2], argv[3]);
   if (command == "get-at-exit" && argc == 4) return GetNowAndAtExit(argv[2], argv[3]);
   if (command == "set" && argc == 5) return Set(argv[2], argv[3], argv[4]);
+  if (command == "delete" && argc == 3) return Delete(argv[2]);
   if (command == "count" && argc == 4) return Count(argv[2], std::strtoul(argv[3], nullptr, 10));
   if (command == "watch" && argc == 4) return Watch(argv[2], std::strtoul(argv[3], nullptr, 10));
   std::fprintf(stderr, "usage: see registry_test_helper.cc\n");

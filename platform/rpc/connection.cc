@@ -92,9 +92,11 @@ HRESULT Connection::Receive(std::string* payload, int timeout_ms) {
     input_.reserve(frame.size);
 
     // Read first and wait only when nothing is there: a server is usually here because
-    // poll already said the socket is readable, so one call costs one read.
+    // poll already said the socket is readable, so one call costs one read. Without a
+    // time-out the read itself waits: a caller awaiting a reply would find nothing yet,
+    // and a read that blocks costs one call where a read, a poll and a read cost three.
     char buffer[64 * 1024];
-    ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    ssize_t n = ::recv(fd_, buffer, sizeof buffer, timeout_ms == kInfinite ? 0 : MSG_DONTWAIT);
     if (n > 0) {
       input_.append(buffer, static_cast<size_t>(n));
       continue;

@@ -257,6 +257,19 @@ bool XmlDocument::HasAttribute(XmlNode element, std::string_view name) const {
   return static_cast<bool>(FindAttribute(element.node_, name));
 }
 
+std::pair<bool, bool> XmlDocument::HasAttributes(XmlNode element, std::string_view first,
+                                                 std::string_view second) const {
+  // Only elements have attributes.
+  std::pair<bool, bool> present;
+  for (pugi::xml_attribute attribute = element.node_.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    const char* name = attribute.name();
+    present.first = present.first || NameEquals(name, first);
+    present.second = present.second || NameEquals(name, second);
+  }
+  return present;
+}
+
 bool XmlDocument::SetAttribute(XmlNode element, std::string_view name, std::string_view value) {
   if (!element.IsElement()) return false;
   pugi::xml_attribute attribute = FindAttribute(element.node_, name);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -34,6 +35,10 @@ class XmlNode {
   std::string_view Name() const;
   // True when the node has any child node (elements, text, comments).
   bool HasChildNodes() const { return static_cast<bool>(node_.first_child()); }
+  // The first child node, and the node after this one below the same parent; null when
+  // there is none.
+  XmlNode FirstChild() const { return XmlNode(node_.first_child()); }
+  XmlNode NextSibling() const { return XmlNode(node_.next_sibling()); }
   friend bool operator==(const XmlNode&, const XmlNode&) = default;
 
  private:
@@ -84,6 +89,8 @@ class XmlDocument {
   // False when the attribute is absent (value then empty).
   bool GetAttribute(XmlNode element, std::string_view name, std::string* value) const;
   bool HasAttribute(XmlNode element, std::string_view name) const;
+  // HasAttribute of two names at once, from one pass over the element's attributes.
+  std::pair<bool, bool> HasAttributes(XmlNode element, std::string_view first, std::string_view second) const;
   // Sets (or adds) an attribute; false when `element` is not an element.
   bool SetAttribute(XmlNode element, std::string_view name, std::string_view value);
 

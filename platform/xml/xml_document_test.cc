@@ -315,7 +315,17 @@ TEST_F(XmlDocumentTest, AttributeNamesMatchWhole) {
       {std::string("value\0", 6), false}, {std::string("va\0lue", 6), false},
       {long_name, true}, {long_name + "n", false}, {long_name.substr(1), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(doc_.HasAttribute(r, c.name), c.present) << c.name.size();
+  for (const auto& c : cases) {
+    EXPECT_EQ(doc_.HasAttribute(r, c.name), c.present) << c.name.size();
+    // Two names at once answer each as one name does, in either place.
+    EXPECT_EQ(doc_.HasAttributes(r, c.name, "value"), std::make_pair(c.present, true)) << c.name.size();
+    EXPECT_EQ(doc_.HasAttributes(r, "absent", c.name), std::make_pair(false, c.present)) << c.name.size();
+  }
+  ASSERT_EQ(doc_.LoadText("<r>text</r>"), XmlLoadResult::kLoaded);
+  EXPECT_EQ(doc_.HasAttributes(doc_.ChildNodes(doc_.DocumentElement())[0], "value", "link"),
+            std::make_pair(false, false));
+  ASSERT_EQ(doc_.LoadText("<r value='1' valuex='2' " + long_name + "='3'/>"), XmlLoadResult::kLoaded);
+  r = doc_.DocumentElement();
   std::string value;
   EXPECT_TRUE(doc_.GetAttribute(r, "valuex", &value));
   EXPECT_EQ(value, "2");

@@ -140,8 +140,11 @@ class Words {
   uint32_t& operator[](size_t i) { return data_[i]; }
   uint32_t operator[](size_t i) const { return data_[i]; }
 
+  // Up to this many blocks are held on the stack.
+  static constexpr size_t kInlineBlocks = 16;  // 64 UTF-16 units
+
  private:
-  static constexpr size_t kInline = 32;  // 16 blocks: 64 UTF-16 units
+  static constexpr size_t kInline = 2 * kInlineBlocks;
 
   size_t size_;
   uint32_t inline_[kInline];
@@ -158,13 +161,33 @@ void EncipherWords(const Blowfish& blowfish, Words& words, std::string* hex) {
   for (size_t i = 0; i < words.size(); ++i) PutHex32(words[i], out + 8 * i);
 }
 
+// Reads groups of 16 digits into `words`, two for each block of the hex text.
+void ReadHexWords(std::string_view hex, uint32_t* words, size_t count) {
+  for (size_t i = 0; i < count; ++i) words[i] = ReadHexWord(hex, 8 * i);
+}
+
 // Deciphers groups of 16 digits into the words of their blocks.
 void DecipherWords(const Blowfish& blowfish, std::string_view hex, Words& words) {
-  for (size_t i = 0; i < words.size(); ++i) words[i] = ReadHexWord(hex, 8 * i);
+  ReadHexWords(hex, words.data(), words.size());
   blowfish.DecryptBlocks(words.data(), words.blocks());
 }
 
 size_t BlocksOfHex(std::string_view hex) { return (hex.size() + 15) / 16; }
+
+// The deciphered units in `words` up to the first zero unit; in memory the words are
+// the units in order.
+void UnitsUpToZero(const uint32_t* words, size_t count, std::u16string* text) {
+  size_t length = 0;
+  for (size_t i = 0; i < count; ++i, length += 2) {
+    if ((words[i] & 0xFFFF) == 0) break;
+    if ((words[i] >> 16) == 0) {
+      ++length;
+      break;
+    }
+  }
+  text->resize(length);
+  std::memcpy(text->data(), words, length * sizeof(char16_t));
+}
 
 // Byte k of the little-endian byte sequence that the words stand for.
 uint8_t ByteOf(const Words& words, size_t k) {
@@ -284,18 +307,31 @@ bool ValueCipher::DecipherFromHex(std::string_view hex, std::u16string* text) co
   if (hex.empty()) return false;
   Words words(BlocksOfHex(hex));
   DecipherWords(blowfish_, hex, words);
-  // The units up to the first zero; in memory the words are the units in order.
-  size_t length = 0;
-  for (size_t i = 0; i < words.size(); ++i, length += 2) {
-    if ((words[i] & 0xFFFF) == 0) break;
-    if ((words[i] >> 16) == 0) {
-      ++length;
-      break;
-    }
-  }
-  text->resize(length);
-  std::memcpy(text->data(), words.data(), length * sizeof(char16_t));
+  UnitsUpToZero(words.data(), words.size(), text);
   return true;
+}
+
+void ValueCipher::DecipherEachFromHex(std::span<const std::string_view> hex, std::span<std::u16string> texts) const {
+  for (size_t first = 0; first < hex.size();) {
+    // A run of texts whose blocks fit the words on the stack, or one longer text alone.
+    size_t end = first, blocks = 0;
+    do {
+      blocks += BlocksOfHex(hex[end++]);
+    } while (end < hex.size() && blocks + BlocksOfHex(hex[end]) <= Words::kInlineBlocks);
+    Words words(blocks);
+    uint32_t* at = words.data();
+    for (size_t i = first; i < end; ++i) {
+      ReadHexWords(hex[i], at, 2 * BlocksOfHex(hex[i]));
+      at += 2 * BlocksOfHex(hex[i]);
+    }
+    blowfish_.DecryptBlocks(words.data(), words.blocks());
+    at = words.data();
+    for (size_t i = first; i < end; ++i) {
+      UnitsUpToZero(at, 2 * BlocksOfHex(hex[i]), &texts[i]);
+      at += 2 * BlocksOfHex(hex[i]);
+    }
+    first = end;
+  }
 }
 
 std::string ValueCipher::EncipherNarrowToHex(std::string_view plain) const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ class ValueCipher {
   std::optional<std::u16string> DecipherFromHex(std::string_view hex) const;
   // The same into `text`, reusing its storage; false (and `text` empty) for the absent string.
   bool DecipherFromHex(std::string_view hex, std::u16string* text) const;
+  // The same for many texts: texts[i] from hex[i] (texts holds at least as many), the
+  // blocks of several texts deciphered together, which is faster than one text at a
+  // time. An empty hex gives an empty text; the absent string is the caller's to tell.
+  void DecipherEachFromHex(std::span<const std::string_view> hex, std::span<std::u16string> texts) const;
   // 16 digits per eight bytes, the last block padded with zero; empty for empty text.
   std::string EncipherNarrowToHex(std::string_view plain) const;
   // The deciphered bytes up to the first zero byte; empty for empty hex.

@@ -167,6 +167,28 @@ TEST_F(ValueCipherTest, RoundTrips) {
   }
 }
 
+// Texts deciphered together come out as each one alone: short ones share the words on
+// the stack, a long one goes by itself, and runs break wherever the blocks no longer fit.
+TEST_F(ValueCipherTest, DecipherEachMatchesOneByOne) {
+  const ValueCipher cipher = ValueCipher::ForKey(u"key");
+  std::vector<std::string> hex;
+  for (size_t units : {1, 0, 4, 5, 63, 64, 65, 3, 200, 8, 0, 33, 31, 2, 2, 2, 2, 2, 2, 2, 2, 2})
+    hex.push_back(units == 0 ? "" : cipher.EncipherToHex(std::u16string(units, u'a' + units % 26)));
+  hex.push_back("12345678ZZ");  // not hexadecimal throughout
+  hex.push_back(cipher.EncipherToHex(u"ab\0cd"s));
+  std::vector<ExactText> exact;
+  std::vector<std::string_view> views;
+  for (const std::string& text : hex) exact.emplace_back(text);
+  for (const ExactText& text : exact) views.push_back(text.view());
+  std::vector<std::u16string> texts(views.size(), u"left over");
+  cipher.DecipherEachFromHex(views, texts);
+  for (size_t i = 0; i < views.size(); ++i) {
+    std::u16string alone;
+    cipher.DecipherFromHex(views[i], &alone);
+    EXPECT_EQ(texts[i], alone) << i;
+  }
+}
+
 TEST_F(ValueCipherTest, DecipheredTextEndsAtItsFirstZero) {
   std::u16string wide = u"ab\0cd"s;
   EXPECT_EQ(DecipherFromHex(u"key", EncipherToHex(u"key", wide)), u"ab");
