@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/goals.h"
+#include "bench/home_scope.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
 #include "platform/com/bstr.h"
@@ -50,28 +51,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start, Clock::time_point end) {
   return std::chrono::duration<double>(end - start).count();
 }
-
-// Points TAVISKO_HOME at `home` for as long as it lives, then restores it, so that the
-// other benchmarks find the homes they set.
-class HomeScope {
- public:
-  explicit HomeScope(const std::string& home) {
-    if (const char* old = getenv("TAVISKO_HOME")) saved_ = old;
-    setenv("TAVISKO_HOME", home.c_str(), 1);
-  }
-  ~HomeScope() {
-    if (saved_) {
-      setenv("TAVISKO_HOME", saved_->c_str(), 1);
-    } else {
-      unsetenv("TAVISKO_HOME");
-    }
-  }
-  HomeScope(const HomeScope&) = delete;
-  HomeScope& operator=(const HomeScope&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // Installs what a client process needs to activate the server, once.
 void PrepareActivation() {

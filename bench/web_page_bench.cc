@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/home_scope.h"
 #include "bench/goals.h"
 #include "extension/settings/first_run.h"
 #include "platform/inet/test_http_server.h"
@@ -53,25 +54,6 @@ std::string FieldsPage(int fields) {
 }
 
 std::string PagePath(int fields) { return "/fields" + std::to_string(fields) + ".html"; }
-
-// Points TAVISKO_HOME at `home` while it lives, then restores the old value, so that
-// the other benchmarks find the homes they set.
-class HomeScope {
- public:
-  explicit HomeScope(const std::string& home) {
-    if (const char* old = getenv("TAVISKO_HOME")) saved_ = old;
-    setenv("TAVISKO_HOME", home.c_str(), 1);
-  }
-  ~HomeScope() {
-    if (saved_) setenv("TAVISKO_HOME", saved_->c_str(), 1);
-    else unsetenv("TAVISKO_HOME");
-  }
-  HomeScope(const HomeScope&) = delete;
-  HomeScope& operator=(const HomeScope&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // The run's home, with the extension registered (by tkregsvr, as a user installs it)
 // and its first-run settings written, and the pages served on loopback. Removed at exit.
