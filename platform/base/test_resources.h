@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime's allocator interface (its header is not always installed).
@@ -63,6 +65,15 @@ inline bool LiftAddressSpaceLimit(pid_t pid) {
   if (::prlimit(pid, RLIMIT_AS, nullptr, &limit) != 0) return false;
   limit.rlim_cur = limit.rlim_max;
   return ::prlimit(pid, RLIMIT_AS, &limit, nullptr) == 0;
+}
+
+// How many descriptors the process has open; 0 when that cannot be read.
+inline size_t OpenDescriptorCount(pid_t pid) {
+  const std::string folder = "/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid)) + "/fd";
+  std::error_code error;
+  size_t count = 0;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++count;
+  return count;
 }
 
 // Sets the process's limit on open descriptors to `count`. Those open already stay
