@@ -30,6 +30,9 @@ constexpr HRESULT DBE_PARSE_EXCEPTION = MakeDbError(0x18);
 constexpr HRESULT DBE_NO_ELEMENT_ACCESS = MakeDbError(0x19);
 constexpr HRESULT DBE_ELEMENT_NOT_FOUND = MakeDbError(0x1A);
 constexpr HRESULT DBE_TREE_CHANGED = MakeDbError(0x1C);
+// A string argument longer than the connection object takes (connection_object.h).
+constexpr HRESULT DBE_VALUE_TOO_LARGE = MakeDbError(0x1E);
+constexpr HRESULT DBE_NAME_TOO_LONG = MakeDbError(0x1F);
 
 static_assert(static_cast<uint32_t>(DBE_BAD_PASSWORD) == 0x80630006u);
 static_assert(static_cast<uint32_t>(DBE_TREE_CHANGED) == 0x8063001Cu);
