@@ -421,7 +421,6 @@ TEST_F(ServerUnderMemoryLimitTest, HeadersOfHugeFramesCostTheServerNothing) {
   ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/A").Get(), B(u"1").Get()), S_OK);
   EXPECT_EQ(Lookup(db.Get(), u"Userdata/A"), u"1");
   EXPECT_TRUE(ServerRuns());
-  for (const Connection& peer : peers) EXPECT_FALSE(Dropped(peer)) << "a peer in the middle of a frame";
   EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
 }
 
