@@ -382,13 +382,16 @@ class ServerUnderMemoryLimitTest : public ServerRemoteTest {
   void SetUp() override {
     const char* asan = getenv("ASAN_OPTIONS");
     const std::string saved_asan = asan ? asan : "";
-    // No quarantine: freed blocks would otherwise stay mapped and count against the limit.
+    // Large blocks are mapped for themselves and unmapped when freed, with or without
+    // sanitizers, so that what the server holds is what counts against its limit.
     setenv("ASAN_OPTIONS",
            (saved_asan + ":allocator_may_return_null=1:verify_asan_link_order=0:quarantine_size_mb=0").c_str(), 1);
+    setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
     setenv("LD_PRELOAD", TKTHROWINGNEW_PATH, 1);
     ServerRemoteTest::SetUp();
     // Only the server runs so; the client processes run as usual.
     unsetenv("LD_PRELOAD");
+    unsetenv("MALLOC_MMAP_THRESHOLD_");
     if (asan) {
       setenv("ASAN_OPTIONS", saved_asan.c_str(), 1);
     } else {

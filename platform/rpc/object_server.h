@@ -44,7 +44,7 @@ class ObjectServer {
 
   // Waits up to `timeout_ms` (kInfinite) for a new peer or a message, and handles what
   // came. S_OK when something happened, ERROR_TIMEOUT as an HRESULT when nothing did,
-  // E_OUTOFMEMORY when there was no memory to do it (the connections stay as they were).
+  // E_OUTOFMEMORY when there was no memory to finish (the next call goes on).
   HRESULT ServeOnce(int timeout_ms);
 
   // Open connections.
