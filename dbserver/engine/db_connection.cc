@@ -236,11 +236,15 @@ HRESULT CDBConnection::GetLastAccessedDateStr(BSTR* date) {
 HRESULT CDBConnection::ChangePassword(BSTR old_key, BSTR new_key) {
   HRESULT hr;
   {
+    // Set again after the lock is released, on every exit: an exception's too.
+    struct NotifyAgain {
+      bool& notify;
+      ~NotifyAgain() { notify = true; }
+    } notify_again{change_notify_};
     Lock lock(data_lock_);
     change_notify_ = false;
     hr = ChangePasswordLocked(BstrView(old_key), BstrView(new_key));
   }
-  change_notify_ = true;
   if (SUCCEEDED(hr) && sink_) sink_->DatabaseLogoutNow();
   return hr;
 }

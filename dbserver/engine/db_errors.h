@@ -34,6 +34,9 @@ constexpr HRESULT DBE_TREE_CHANGED = MakeDbError(0x1C);
 // the file cannot hold, or a key name to be created holds a NUL, which reading it back
 // would cut off. Nothing is stored.
 constexpr HRESULT DBE_BAD_CHARACTER = MakeDbError(0x1D);
+// A string argument longer than the connection object takes (connection_object.h).
+constexpr HRESULT DBE_VALUE_TOO_LARGE = MakeDbError(0x1E);
+constexpr HRESULT DBE_NAME_TOO_LONG = MakeDbError(0x1F);
 
 static_assert(static_cast<uint32_t>(DBE_BAD_PASSWORD) == 0x80630006u);
 static_assert(static_cast<uint32_t>(DBE_TREE_CHANGED) == 0x8063001Cu);

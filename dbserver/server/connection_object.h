@@ -5,6 +5,14 @@
 // goes to every advised sink through Invoke, with no lock held during a sink's call.
 //
 // Each live object counts as one lock on the server process.
+//
+// Every method checks the lengths of its string arguments before anything is
+// converted, enciphered or stored: a key's value of more than kMaxValueLength
+// characters is refused with DBE_VALUE_TOO_LARGE, any other string (a key path, link
+// target, master key, location, owner or database name) of more than kMaxNameLength
+// characters with DBE_NAME_TOO_LONG. No exception leaves a method: an unexpected
+// failure inside one (a failed allocation) is traced and returned as DBE_EXCEPTION,
+// and an event that cannot be delivered is dropped like one a sink failed.
 #pragma once
 
 #include "dbserver/engine/db_connection.h"
@@ -17,6 +25,13 @@
 class CDBConnectionObject final : public ComObject<IDBConnection, IConnectionPointContainer>,
                                   private DBConnectionEvents {
  public:
+  // A saved note or form field of several hundred KiB fits; the enciphered text of the
+  // largest value (up to 6 bytes a character) and its frame stay a few MiB.
+  static constexpr size_t kMaxValueLength = 1 << 20;
+  // Key paths hold a host, a URL path, a form and a field name; a page address of a
+  // few thousand characters fits many times over.
+  static constexpr size_t kMaxNameLength = 32 << 10;
+
   // `lifetime` must outlive the object.
   explicit CDBConnectionObject(ServerLifetime& lifetime);
   ~CDBConnectionObject() override;
@@ -66,7 +81,8 @@ class CDBConnectionObject final : public ComObject<IDBConnection, IConnectionPoi
 };
 
 // The class object of DBConnection: every CreateInstance makes a new object;
-// aggregation is refused. LockServer counts on the server's lifetime.
+// aggregation is refused; E_OUTOFMEMORY when there is no memory for one. LockServer
+// counts on the server's lifetime.
 class CDBConnectionClassFactory final : public ComObject<IClassFactory> {
  public:
   explicit CDBConnectionClassFactory(ServerLifetime& lifetime) : lifetime_(lifetime) {}

@@ -1,6 +1,7 @@
 #include "dbserver/server/connection_object.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,69 @@ TEST_F(ConnectionEventsTest, ASinkMayCallTheConnectionFromItsEvent) {
   };
   ASSERT_EQ(CreateKey(u"Userdata/A", u"written"), S_OK);
   EXPECT_EQ(seen.View(), u"written");
+}
+
+// Strings over their limits are refused before anything is done with them, and
+// nothing changes; strings at the limits are taken.
+TEST_F(ConnectionEventsTest, OverLongStringsAreRefusedBeforeAnythingChanges) {
+  constexpr size_t kValue = CDBConnectionObject::kMaxValueLength, kName = CDBConnectionObject::kMaxNameLength;
+  const std::u16string kRoot = u"Userdata/";
+  const BStr master = B(u"secret"), key = B(u"Userdata/A"), short_name = B(u"Ann");
+  const BStr value_over = B(std::u16string(kValue + 1, u'v'));
+  const BStr path_over = B(kRoot + std::u16string(kName + 1 - kRoot.size(), u'n'));
+  const BStr name_over = B(std::u16string(kName + 1, u'n'));
+  const BStr location_over = B(u"/" + std::u16string(kName, u'l'));
+  IDBConnection* db = db_.Get();
+  const struct {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT expected;
+  } cases[] = {
+      {"a value", [&] { return db->CreateKey(master.Get(), key.Get(), value_over.Get()); }, DBE_VALUE_TOO_LARGE},
+      {"a key path", [&] { return db->CreateKey(master.Get(), path_over.Get(), short_name.Get()); },
+       DBE_NAME_TOO_LONG},
+      {"a master key", [&] { return db->CreateKey(name_over.Get(), key.Get(), short_name.Get()); },
+       DBE_NAME_TOO_LONG},
+      {"a link target", [&] { return db->CreateLink(master.Get(), key.Get(), path_over.Get()); },
+       DBE_NAME_TOO_LONG},
+      {"a key to delete", [&] { return db->DeleteKey(master.Get(), path_over.Get()); }, DBE_NAME_TOO_LONG},
+      {"an owner", [&] { return db->SetOwner(name_over.Get()); }, DBE_NAME_TOO_LONG},
+      {"a database name", [&] { return db->SetDBName(name_over.Get()); }, DBE_NAME_TOO_LONG},
+      {"a title", [&] { return db->UpdateDBInfo(master.Get(), name_over.Get(), short_name.Get()); },
+       DBE_NAME_TOO_LONG},
+      {"a new master key", [&] { return db->ChangePassword(master.Get(), name_over.Get()); }, DBE_NAME_TOO_LONG},
+      {"a key to look up",
+       [&] {
+         BStr value;
+         return db->LookupKey(master.Get(), path_over.Get(), value.Receive());
+       },
+       DBE_NAME_TOO_LONG},
+      {"a key to list",
+       [&] {
+         VARIANT listing;
+         VariantInit(&listing);
+         return db->ListKeyValues(master.Get(), path_over.Get(), &listing);
+       },
+       DBE_NAME_TOO_LONG},
+      {"a key to prove", [&] { return db->Authenticate(name_over.Get()); }, DBE_NAME_TOO_LONG},
+      {"a location", [&] { return db->Connect(location_over.Get(), master.Get()); }, DBE_NAME_TOO_LONG},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
+  for (auto& sink : sinks_) EXPECT_TRUE(sink->calls.empty());
+  BStr value, owner, name;
+  EXPECT_EQ(db->LookupKey(master.Get(), key.Get(), value.Receive()), DBE_KEY_NOT_FOUND);
+  ASSERT_EQ(db->GetOwner(owner.Receive()), S_OK);
+  EXPECT_EQ(owner.View(), u"Unknown");
+  ASSERT_EQ(db->GetDBName(name.Receive()), S_OK);
+  EXPECT_EQ(name.View(), u"My Database");
+
+  const std::u16string value_at_limit(kValue, u'v');
+  const BStr path_at_limit = B(kRoot + std::u16string(kName - kRoot.size(), u'n'));
+  ASSERT_EQ(db->CreateKey(master.Get(), path_at_limit.Get(), B(value_at_limit).Get()), S_OK);
+  ASSERT_EQ(db->LookupKey(master.Get(), path_at_limit.Get(), value.Receive()), S_OK);
+  EXPECT_TRUE(value.View() == value_at_limit);
+  ASSERT_EQ(db->SetOwner(B(std::u16string(kName, u'o')).Get()), S_OK);
+  for (auto& sink : sinks_) EXPECT_EQ(sink->Count(DISPID_DatabaseChanged), 2);
 }
 
 }  // namespace

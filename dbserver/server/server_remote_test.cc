@@ -3,6 +3,7 @@
 // which starts the registered server on demand.
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,13 +21,17 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/engine/db_errors.h"
+#include "dbserver/server/connection_object.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
 #include "dbserver/server/server_processes.h"
 #include "dbserver/server/server_test_support.h"
+#include "platform/base/test_resources.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/safearray.h"
+#include "platform/rpc/endpoint.h"
+#include "platform/rpc/frame.h"
 #include "platform/rpc/local_server.h"
 #include "platform/rpc/start_on_demand.h"
 
@@ -352,6 +358,188 @@ TEST_F(ServerRemoteTest, AKilledClientsUnfreedOpensAreFreedWithSaving) {
     EXPECT_NE(cookie, theirs);
     EXPECT_EQ(Lookup(db.Get(), u"Userdata/Kept"), u"written-before-the-crash");
     EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+  }
+}
+
+// The server's socket, for peers that speak no more of the protocol than a test needs.
+std::vector<Connection> RawPeers(size_t count) {
+  std::vector<Connection> peers(count);
+  for (Connection& peer : peers) EXPECT_EQ(Connect(ServerNameForExecutable(TKDBSVR_PATH), &peer), S_OK);
+  return peers;
+}
+
+// True once the peer's connection has been closed by the server.
+bool Dropped(const Connection& peer) {
+  pollfd fd{peer.fd(), POLLIN, 0};
+  char byte;
+  return poll(&fd, 1, 0) == 1 && recv(peer.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// A server that runs out of memory the way an unsanitized build does: its operator new
+// throws std::bad_alloc when its allocator has nothing left, and the tests limit its
+// address space once it runs.
+class ServerUnderMemoryLimitTest : public ServerRemoteTest {
+ protected:
+  void SetUp() override {
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string saved_asan = asan ? asan : "";
+    // Large blocks are mapped for themselves and unmapped when freed, with or without
+    // sanitizers, so that what the server holds is what counts against its limit.
+    setenv("ASAN_OPTIONS",
+           (saved_asan + ":allocator_may_return_null=1:verify_asan_link_order=0:quarantine_size_mb=0").c_str(), 1);
+    setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
+    setenv("LD_PRELOAD", TKTHROWINGNEW_PATH, 1);
+    ServerRemoteTest::SetUp();
+    // Only the server runs so; the client processes run as usual.
+    unsetenv("LD_PRELOAD");
+    unsetenv("MALLOC_MMAP_THRESHOLD_");
+    if (asan) {
+      setenv("ASAN_OPTIONS", saved_asan.c_str(), 1);
+    } else {
+      unsetenv("ASAN_OPTIONS");
+    }
+    const std::vector<pid_t> servers = ServerChildren();
+    ASSERT_EQ(servers.size(), 1u);
+    server_ = servers[0];
+  }
+
+  bool ServerRuns() const { return waitpid(server_, nullptr, WNOHANG) == 0; }
+
+  pid_t server_ = 0;
+};
+
+// Headers that declare the largest frames and never send them cost the server nothing:
+// it goes on serving under a limit that a few such frames would exceed.
+TEST_F(ServerUnderMemoryLimitTest, HeadersOfHugeFramesCostTheServerNothing) {
+  ASSERT_TRUE(LimitAddressSpace(server_, 256 << 20));
+  char header[kFrameHeaderSize];
+  WriteFrameHeader(kMaxFramePayload, header);
+  std::vector<Connection> peers = RawPeers(200);
+  for (Connection& peer : peers) ASSERT_EQ(send(peer.fd(), header, sizeof header, MSG_NOSIGNAL), 8);
+
+  // The call goes after the headers on another connection; its answer shows that all
+  // of them were read.
+  uint32_t cookie = 0;
+  ComPtr<IDBConnection> db;
+  ASSERT_EQ(Open(true, PathOf("flood.tkdb"), u"secret", &cookie, &db), S_OK);
+  ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/A").Get(), B(u"1").Get()), S_OK);
+  EXPECT_EQ(Lookup(db.Get(), u"Userdata/A"), u"1");
+  EXPECT_TRUE(ServerRuns());
+  EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+}
+
+// A call that runs out of memory fails with a status; the server goes on, and another
+// client's unsaved changes and its events are all still there.
+TEST_F(ServerUnderMemoryLimitTest, ACallThatRunsOutOfMemoryFailsAndTheServerGoesOn) {
+  const std::string path = PathOf("pressure.tkdb");
+  uint32_t cookie = 0;
+  ComPtr<IDBConnection> db;
+  ASSERT_EQ(Open(true, path, u"secret", &cookie, &db), S_OK);
+  ClientProcess other;
+  ASSERT_EQ(other.ReadLine(), Hex(S_OK));
+  ASSERT_EQ(other.Ask("open " + path), Hex(S_OK) + " " + std::to_string(cookie));
+  ASSERT_EQ(other.Ask("key Userdata/Unsaved kept"), Hex(S_OK));
+  ComPtr<IConnectionPoint> point;
+  ASSERT_EQ(db.As<IConnectionPointContainer>()->FindConnectionPoint(IidOf<_IDBConnectionEvents>(), point.Receive()),
+            S_OK);
+  ComPtr<RecordingSink> sink = MakeComObject<RecordingSink>();
+  DWORD sink_cookie = 0;
+  ASSERT_EQ(point->Advise(sink.Get(), &sink_cookie), S_OK);
+
+  // The largest value there may be: three bytes a character once narrowed, six once
+  // enciphered in hex, more than the memory left to the server.
+  const BStr large = B(std::u16string(CDBConnectionObject::kMaxValueLength, u'\u20ac'));
+  const BStr master = B(u"secret");
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<HRESULT()> call;
+  } cases[] = {
+      {"a value too large for the memory left", [] {},
+       [&] { return db->CreateKey(master.Get(), B(u"Userdata/Large").Get(), large.Get()); }},
+      {"re-keying a database too large for the memory left",
+       [&] {
+         for (const char16_t* key : {u"Userdata/Large", u"Userdata/Large2", u"Userdata/Large3"}) {
+           ASSERT_EQ(db->CreateKey(master.Get(), B(key).Get(), large.Get()), S_OK);
+         }
+       },
+       [&] { return db->ChangePassword(master.Get(), B(u"new").Get()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    ASSERT_TRUE(LimitAddressSpace(server_, 16 << 20));
+    const HRESULT hr = c.call();
+    ASSERT_TRUE(LiftAddressSpaceLimit(server_));
+    EXPECT_EQ(hr, DBE_EXCEPTION);
+    ASSERT_TRUE(ServerRuns());
+    EXPECT_EQ(other.Ask("lookup Userdata/Unsaved"), Hex(S_OK) + " kept");
+    sink->calls.clear();
+    ASSERT_EQ(db->CreateKey(master.Get(), B(u"Userdata/After").Get(), B(u"1").Get()), S_OK);
+    EXPECT_EQ(sink->calls, std::vector<DISPID>{DISPID_DatabaseChanged});
+  }
+
+  ASSERT_EQ(point->Unadvise(sink_cookie), S_OK);
+  ASSERT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+  EXPECT_EQ(other.Ask("free " + std::to_string(cookie) + " 1"), Hex(S_OK));
+  db.Reset();
+  ASSERT_EQ(Open(false, path, u"secret", &cookie, &db), S_OK);
+  EXPECT_EQ(Lookup(db.Get(), u"Userdata/Unsaved"), u"kept");
+  EXPECT_EQ(manager_->FreeDatabase(cookie, 0), S_OK);
+}
+
+// At its open-file limit the server goes on serving: a new client is served, and the
+// connections heard from least recently are dropped to make room, their opens freed
+// with saving. The limit is set before the peers come (the server keeps descriptors
+// free by itself) or below what it has open already (accepting finds none free).
+TEST_F(ServerRemoteTest, AtItsOpenFileLimitTheServerDropsTheConnectionsHeardFromLeastRecently) {
+  constexpr rlim_t kLimit = 64;
+  constexpr size_t kPeers = 100;
+  const struct {
+    const char* what;
+    bool limit_first;
+  } cases[] = {
+      {"limited before the peers come", true},
+      {"limited below what it has open", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!manager_) {
+      ASSERT_EQ(Activate(&manager_), S_OK);
+    }
+    const std::vector<pid_t> servers = ServerChildren();
+    ASSERT_EQ(servers.size(), 1u);
+    const pid_t server = servers[0];
+    const std::string path = PathOf(c.limit_first ? "first.tkdb" : "second.tkdb");
+    uint32_t cookie = 0;
+    ComPtr<IDBConnection> db;
+    ASSERT_EQ(Open(true, path, u"secret", &cookie, &db), S_OK);
+    ASSERT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/Early").Get(), B(u"saved").Get()), S_OK);
+
+    if (c.limit_first) {
+      ASSERT_TRUE(LimitOpenFiles(server, kLimit));
+    }
+    std::vector<Connection> peers = RawPeers(kPeers);
+    if (!c.limit_first) {
+      ASSERT_TRUE(Eventually([&] { return OpenDescriptorCount(server) > kPeers + 1; }));
+      ASSERT_TRUE(LimitOpenFiles(server, kLimit));
+    }
+    ClientProcess client;
+    const std::string activated = client.ReadLine();
+    if (activated != Hex(S_OK)) client.Kill();  // it would wait for ever on a server that never accepts
+    ASSERT_EQ(activated, Hex(S_OK));
+    // This process's connection was heard from least recently: it went first, and its
+    // unsaved write was saved.
+    EXPECT_EQ(client.Ask("open " + path).substr(0, 8), Hex(S_OK));
+    EXPECT_EQ(client.Ask("lookup Userdata/Early"), Hex(S_OK) + " saved");
+    EXPECT_EQ(db->CreateKey(B(u"secret").Get(), B(u"Userdata/Late").Get(), B(u"1").Get()), RPC_E_DISCONNECTED);
+    // Then the silent peers in the order they came; the latest stay.
+    EXPECT_TRUE(Dropped(peers.front()));
+    EXPECT_FALSE(Dropped(peers.back()));
+    EXPECT_EQ(waitpid(server, nullptr, WNOHANG), 0) << "the server runs";
+    db.Reset();
+    manager_.Reset();
+    KillServerChildren(TKDBSVR_PATH);
   }
 }
 

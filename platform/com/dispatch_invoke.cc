@@ -1,6 +1,7 @@
 #include "platform/com/dispatch_invoke.h"
 
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -157,12 +158,9 @@ class Slots {
   std::vector<ArgumentSlot> slots_;
 };
 
-}  // namespace
-
-HRESULT DispatchInvoke(const InterfaceDescription& description, std::span<const MethodAdapter> adapters,
-                       void* object, DISPID dispIdMember, REFIID riid, WORD wFlags,
-                       DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                       UINT* puArgErr) {
+HRESULT InvokeAdapter(const InterfaceDescription& description, std::span<const MethodAdapter> adapters,
+                      void* object, DISPID dispIdMember, REFIID riid, WORD wFlags, DISPPARAMS* pDispParams,
+                      VARIANT* pVarResult, UINT* puArgErr) {
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   const MethodDescription* method = FindMethod(description, dispIdMember);
   if (method == nullptr || (wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) == 0)
@@ -210,4 +208,24 @@ HRESULT DispatchInvoke(const InterfaceDescription& description, std::span<const 
       SysFreeString(std::exchange(result.bstr, nullptr));  // the other kinds go with `slots`
   }
   return hr;
+}
+
+}  // namespace
+
+HRESULT DispatchInvoke(const InterfaceDescription& description, std::span<const MethodAdapter> adapters,
+                       void* object, DISPID dispIdMember, REFIID riid, WORD wFlags,
+                       DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                       UINT* puArgErr) {
+  try {
+    return InvokeAdapter(description, adapters, object, dispIdMember, riid, wFlags, pDispParams, pVarResult,
+                         puArgErr);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    if (pExcepInfo != nullptr) {
+      *pExcepInfo = EXCEPINFO{};
+      pExcepInfo->scode = E_UNEXPECTED;
+    }
+    return DISP_E_EXCEPTION;
+  }
 }

@@ -129,7 +129,9 @@ constexpr MethodAdapter Adapt() {
 //   A null reference reaches the method as a null pointer, so it reports that itself.
 // Anything else: DISP_E_TYPEMISMATCH.
 //
-// The method's HRESULT is the result, success or failure; pExcepInfo is not used.
+// The method's HRESULT is the result, success or failure. An exception does not leave
+// Invoke: std::bad_alloc gives E_OUTOFMEMORY, any other DISP_E_EXCEPTION with
+// pExcepInfo (when given) cleared but for its scode, E_UNEXPECTED.
 // Interface out-values are written back to the caller's slot ([in,out]: replacing,
 // and releasing, what it held). A method result goes to pVarResult (when given, it is
 // overwritten without being cleared) only on success.

@@ -1,6 +1,8 @@
 #include "platform/com/dispatch_invoke.h"
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,45 @@ TEST_F(DispatchInvokeTest, AdaptersThatDoNotFitTheDescriptionAreRefused) {
                            IID_NULL, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
             E_UNEXPECTED);
   EXPECT_EQ(out, nullptr);
+}
+
+// A method that throws ends only its call: Invoke returns a failure and lets go of
+// the references it took for the arguments.
+TEST(DispatchInvokeExceptionTest, AnExceptionBecomesAFailure) {
+  struct Thrower {
+    std::function<void()> fail;
+    HRESULT Hold(IUnknown*) {
+      fail();
+      return S_OK;
+    }
+  };
+  static constexpr ParameterDescription kHold[] = {{"held", ValueKind::kUnknown, Direction::kIn}};
+  static constexpr MethodDescription kMethods[] = {{"Hold", 1, kHold}};
+  static constexpr InterfaceDescription kThrower{"IThrower", ITestThing::kIid, kMethods};
+  static constexpr MethodAdapter kAdapters[] = {Adapt<&Thrower::Hold>()};
+  const struct {
+    const char* what;
+    std::function<void()> fail;
+    HRESULT expected;
+    HRESULT scode;  // in the EXCEPINFO, which starts as S_FALSE
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, S_FALSE},
+      {"another exception", [] { throw std::runtime_error("broken"); }, DISP_E_EXCEPTION, E_UNEXPECTED},
+  };
+  ComPtr<TestThing> argument = MakeComObject<TestThing>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Thrower thrower{c.fail};
+    VARIANT args[] = {In(argument.Get())};
+    DISPPARAMS params{args, nullptr, 1, 0};
+    EXCEPINFO info{};
+    info.scode = S_FALSE;
+    EXPECT_EQ(DispatchInvoke(kThrower, kAdapters, &thrower, 1, IID_NULL, DISPATCH_METHOD, &params, nullptr, &info,
+                             nullptr),
+              c.expected);
+    EXPECT_EQ(info.scode, c.scode);
+    EXPECT_EQ(Count(static_cast<ITestThing*>(argument.Get())), 1u) << "the call's reference is released";
+  }
 }
 
 TEST(TypeInfoTest, NamesAreFoundCaseInsensitively) {

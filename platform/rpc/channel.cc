@@ -1,5 +1,6 @@
 #include "platform/rpc/channel.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -98,8 +99,18 @@ HRESULT Channel::ReceiveAndHandle(int timeout_ms) {
     Close();
     return RPC_E_DISCONNECTED;
   }
-  std::optional<Message> message = DecodeMessage(payload);
-  if (!message || !Handle(std::move(*message))) {
+  bool handled = false;
+  try {
+    std::optional<Message> message = DecodeMessage(payload);
+    handled = message && Handle(std::move(*message));
+  } catch (...) {
+    // A message this process had no memory to take in or answer: the peer and this
+    // side no longer agree on what was done, so only this connection goes.
+    Trace("rpc: message of peer %llu failed with an exception", static_cast<unsigned long long>(peer_id_));
+    Close();
+    return RPC_E_DISCONNECTED;
+  }
+  if (!handled) {
     Trace("rpc: peer %llu broke the protocol; closing its connection", static_cast<unsigned long long>(peer_id_));
     Close();
     return RPC_E_DISCONNECTED;
@@ -154,9 +165,31 @@ bool Channel::HandleCall(const CallMessage& call) {
   if (found == exports_.end()) return false;  // the peer holds no reference on it
   ComPtr<IUnknown> object(found->second.identity);
   ReplyMessage reply;
-  reply.call_id = call.call_id;
+  std::vector<uint64_t> exported;
+  // Outlives the reply: the values it holds keep the proxies that the reply names.
+  std::optional<CallFrame> frame;
+  HRESULT hr;
+  try {
+    frame.emplace(call.args.size());
+    hr = AnswerCall(call, object.Get(), *frame, &reply, &exported);
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  } catch (...) {
+    hr = RPC_E_SERVERFAULT;
+  }
+  if (FAILED(hr)) {
+    UnexportAll(exported);
+    exported.clear();
+    reply = ReplyMessage{call.call_id, hr, {}, {}};
+  }
+  reply.hr = hr;
+  SendReply(reply, exported);
+  return true;
+}
 
-  CallFrame frame(call.args.size());
+HRESULT Channel::AnswerCall(const CallMessage& call, IUnknown* object, CallFrame& frame, ReplyMessage* reply,
+                            std::vector<uint64_t>* exported) {
+  reply->call_id = call.call_id;
   HRESULT hr = S_OK;
   for (size_t i = 0; i < call.args.size() && SUCCEEDED(hr); ++i) {
     const WireValue& wire = call.args[i];
@@ -175,33 +208,27 @@ bool Channel::HandleCall(const CallMessage& call) {
       hr = FromWire(wire, &arg);
     }
   }
-  VARIANT result;
-  VariantInit(&result);
+  // Cleared however the call ends.
+  struct Result {
+    VARIANT value;
+    Result() { VariantInit(&value); }
+    ~Result() { VariantClear(&value); }
+  } result;
   if (SUCCEEDED(hr)) {
     PeerScope scope(peer_id_);
     DISPPARAMS params = frame.params();
-    hr = IsConnectionPointDispid(call.dispid) ? InvokeConnectionPointMethod(object.Get(), call.dispid, &params)
-                                              : InvokeDispatch(object.Get(), call, &params, &result);
+    hr = IsConnectionPointDispid(call.dispid) ? InvokeConnectionPointMethod(object, call.dispid, &params)
+                                              : InvokeDispatch(object, call, &params, &result.value);
   }
-  std::vector<uint64_t> exported;
-  if (SUCCEEDED(hr)) {
-    hr = result.vt & VT_BYREF ? DISP_E_BADVARTYPE : ToWire(result, &exported, &reply.result);
-    for (size_t i = 0; i < call.args.size() && SUCCEEDED(hr); ++i) {
-      const VARIANT& arg = frame.arg(i);
-      if ((arg.vt & VT_BYREF) == 0) continue;
-      reply.outs.emplace_back();
-      hr = ToWire(arg, &exported, &reply.outs.back());
-    }
+  if (FAILED(hr)) return hr;
+  hr = result.value.vt & VT_BYREF ? DISP_E_BADVARTYPE : ToWire(result.value, exported, &reply->result);
+  for (size_t i = 0; i < call.args.size() && SUCCEEDED(hr); ++i) {
+    const VARIANT& arg = frame.arg(i);
+    if ((arg.vt & VT_BYREF) == 0) continue;
+    reply->outs.emplace_back();
+    hr = ToWire(arg, exported, &reply->outs.back());
   }
-  VariantClear(&result);
-  if (FAILED(hr)) {
-    UnexportAll(exported);
-    exported.clear();
-    reply = ReplyMessage{call.call_id, hr, {}, {}};
-  }
-  reply.hr = hr;
-  SendReply(reply, exported);
-  return true;
+  return hr;
 }
 
 void Channel::SendReply(const ReplyMessage& reply, const std::vector<uint64_t>& exported) {

@@ -88,7 +88,12 @@ class Channel : public std::enable_shared_from_this<Channel> {
   HRESULT ReceiveAndHandle(int timeout_ms);
   // False when the message breaks the protocol.
   bool Handle(Message message);
+  // Answers a call; a failure, an exception's too, is the reply's status.
   bool HandleCall(const CallMessage& call);
+  // Invokes the call on `object` with its arguments in `frame` (sized for them) and
+  // fills in *reply, noting in `exported` the exports its values added. May throw.
+  HRESULT AnswerCall(const CallMessage& call, IUnknown* object, CallFrame& frame, ReplyMessage* reply,
+                     std::vector<uint64_t>* exported);
   bool HandleQuery(const QueryMessage& query);
   bool HandleActivate(const ActivateMessage& activate);
   bool HandleRelease(const ReleaseMessage& release);

@@ -5,13 +5,20 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #include "platform/rpc/deadline.h"
 #include "platform/rpc/frame.h"
 
 namespace {
+
+// The most one read takes from the socket.
+constexpr size_t kReadSize = 64 * 1024;
+// A buffer larger than this is given back once the frame it grew for has been read.
+constexpr size_t kKeptCapacity = 2 * kReadSize;
 
 HRESULT SocketError(int error) {
   if (error == EPIPE || error == ECONNRESET || error == ENOTCONN) return RPC_E_DISCONNECTED;
@@ -79,6 +86,15 @@ HRESULT Connection::Send(std::string_view payload) {
 }
 
 HRESULT Connection::Receive(std::string* payload, int timeout_ms) {
+  try {
+    return ReceiveFrame(payload, timeout_ms);
+  } catch (const std::bad_alloc&) {
+    // No memory for this frame: this connection goes, the process goes on.
+    return Fail(E_OUTOFMEMORY);
+  }
+}
+
+HRESULT Connection::ReceiveFrame(std::string* payload, int timeout_ms) {
   Deadline deadline(timeout_ms);
   while (true) {
     if (fd_ < 0) return RPC_E_DISCONNECTED;
@@ -86,19 +102,19 @@ HRESULT Connection::Receive(std::string* payload, int timeout_ms) {
     if (frame.status == FrameStatus::kComplete) {
       payload->assign(frame.payload);
       input_.erase(0, frame.size);
+      if (input_.capacity() > kKeptCapacity) input_.shrink_to_fit();
       return S_OK;
     }
     if (frame.status == FrameStatus::kMalformed) return Fail(RPC_E_INVALID_DATAPACKET);
-    input_.reserve(frame.size);
 
     // Read first and wait only when nothing is there: a server is usually here because
     // poll already said the socket is readable, so one call costs one read. Without a
     // time-out the read itself waits: a caller awaiting a reply would find nothing yet,
     // and a read that blocks costs one call where a read, a poll and a read cost three.
-    char buffer[64 * 1024];
+    char buffer[kReadSize];
     ssize_t n = ::recv(fd_, buffer, sizeof buffer, timeout_ms == kInfinite ? 0 : MSG_DONTWAIT);
     if (n > 0) {
-      input_.append(buffer, static_cast<size_t>(n));
+      Append(buffer, static_cast<size_t>(n), frame.size);
       continue;
     }
     if (n == 0) return Fail(input_.empty() ? RPC_E_DISCONNECTED : RPC_E_INVALID_DATAPACKET);
@@ -113,6 +129,16 @@ HRESULT Connection::Receive(std::string* payload, int timeout_ms) {
     }
     if (ready == 0) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
   }
+}
+
+void Connection::Append(const char* bytes, size_t count, size_t frame_size) {
+  // Grown for the bytes that came, doubling, but never past the frame being read and
+  // one more read: a length in a header costs nothing until its bytes arrive.
+  const size_t needed = input_.size() + count;
+  if (needed > input_.capacity()) {
+    input_.reserve(std::max(needed, std::min(2 * input_.capacity(), frame_size + kReadSize)));
+  }
+  input_.append(bytes, count);
 }
 
 bool Connection::HasBufferedResult() const {

@@ -34,10 +34,13 @@ class Connection {
 
   // Receives exactly one frame into *payload, waiting up to `timeout_ms` (0: only what
   // has arrived; kInfinite). Bytes that arrive after the frame are kept for the next
-  // call. Errors: ERROR_TIMEOUT as an HRESULT (the connection stays open, a partial
+  // call. The connection holds only bytes that have arrived, at most one frame and one
+  // read of the socket (64 KiB) beyond it, and gives a large buffer back once its frame
+  // is read. Errors: ERROR_TIMEOUT as an HRESULT (the connection stays open, a partial
   // frame is kept); RPC_E_DISCONNECTED when the peer closed between frames or the
   // connection is closed; RPC_E_INVALID_DATAPACKET for garbage, an oversized length or
-  // a peer that closed in the middle of a frame.
+  // a peer that closed in the middle of a frame; E_OUTOFMEMORY (closed) when there was
+  // no memory for the frame.
   HRESULT Receive(std::string* payload, int timeout_ms);
 
   // True when Receive would return at once on what has been read already (a whole
@@ -46,6 +49,10 @@ class Connection {
 
  private:
   HRESULT Fail(HRESULT hr);
+  // Receive without its guard against a failed allocation.
+  HRESULT ReceiveFrame(std::string* payload, int timeout_ms);
+  // Adds `count` bytes that arrived for the frame of `frame_size` bytes being read.
+  void Append(const char* bytes, size_t count, size_t frame_size);
 
   int fd_ = -1;
   std::string input_;  // bytes read and not yet returned

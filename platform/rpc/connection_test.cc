@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/test_resources.h"
 #include "platform/rpc/activity.h"
 #include "platform/rpc/frame.h"
 
@@ -113,6 +114,35 @@ TEST(ConnectionTest, SendRefusesOversizedPayloadAndReportsAVanishedPeer) {
   pair.far.Close();
   EXPECT_EQ(pair.near.Send("anyone?"), RPC_E_DISCONNECTED);
   EXPECT_FALSE(pair.near.is_open());
+}
+
+// A connection holds the bytes that came, not what a header promises, and gives a
+// large buffer back once its frame is read: many idle peers cost next to nothing.
+TEST(ConnectionTest, MemoryFollowsTheBytesThatArrived) {
+  constexpr size_t kPeers = 100;
+  constexpr size_t kSlack = 64 * 1024 * kPeers;  // far below one promised frame each
+  const std::string header = EncodeFrame(std::string(kMaxFramePayload, 'x')).substr(0, kFrameHeaderSize);
+  const std::string large(4 << 20, 'y');
+  std::vector<Pair> pairs(kPeers);
+  pairs.reserve(kPeers + 10);
+  const size_t before = HeapBytesInUse();
+  std::string received;
+  for (Pair& pair : pairs) {
+    pair.Raw(header + "a few bytes");
+    EXPECT_EQ(pair.near.Receive(&received, 0), kTimeout);
+  }
+  EXPECT_LT(HeapBytesInUse(), before + kSlack) << "headers promising " << kPeers << " frames of 16 MiB";
+
+  // Each receives a large frame and is left idle.
+  for (size_t i = 0; i < 10; ++i) {
+    Pair pair;
+    std::thread sender([&] { EXPECT_EQ(pair.far.Send(large), S_OK); });
+    ASSERT_EQ(pair.near.Receive(&received, kLongMs), S_OK);
+    sender.join();
+    pairs.push_back(std::move(pair));
+  }
+  received = std::string();
+  EXPECT_LT(HeapBytesInUse(), before + kSlack) << "after ten frames of 4 MiB";
 }
 
 TEST(ConnectionTest, WaitReportsOnlyConnectionsWithSomethingToReceive) {

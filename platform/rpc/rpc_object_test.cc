@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/com/class_factory.h"
@@ -241,6 +244,52 @@ TEST_F(RpcObjectTest, EventReachesTheSinkBeforeTheCallReturns) {
   EXPECT_EQ(answer.View(), u"seen ping");
   EXPECT_EQ(log, (std::vector<std::string>{"event", "returned"}));
   ASSERT_EQ(source->Advise(nullptr), S_OK);  // the server lets go of the sink
+}
+
+// A sink of this process whose Invoke throws.
+class ThrowingSink final : public ComObject<IDispatch> {
+ public:
+  explicit ThrowingSink(std::function<void()> fail) : fail_(std::move(fail)) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    fail_();
+    return S_OK;
+  }
+
+ private:
+  std::function<void()> fail_;
+};
+
+// An exception in a call that the peer made fails that call, and only that call: the
+// caller gets a status and the connection goes on.
+TEST_F(RpcObjectTest, AnExceptionInAnIncomingCallBecomesItsFailedReply) {
+  const struct {
+    const char* what;
+    std::function<void()> fail;
+    HRESULT expected;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY},
+      {"another exception", [] { throw std::runtime_error("broken"); }, RPC_E_SERVERFAULT},
+  };
+  ComPtr<IRpcTestObject> source;
+  ASSERT_EQ(server_->Create(source.Receive()), S_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(source->Advise(MakeComObject<ThrowingSink>(c.fail).Get()), S_OK);
+    BStr answer;
+    EXPECT_EQ(source->Fire(BStr(u"ping").Get(), answer.Receive()), c.expected);
+    EXPECT_TRUE(answer.IsNull());
+    BStr echoed;
+    ASSERT_EQ(server_->Echo(BStr(u"still here").Get(), echoed.Receive()), S_OK);
+    EXPECT_EQ(echoed.View(), u"still here");
+  }
+  ASSERT_EQ(source->Advise(nullptr), S_OK);
 }
 
 TEST_F(RpcObjectTest, ReleasingTheLastProxyReleasesTheServerObject) {
