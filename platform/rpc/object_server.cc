@@ -24,7 +24,7 @@ HRESULT ObjectServer::ServeOnce(int timeout_ms) {
     if (SUCCEEDED(listener_.Accept(&connection, 0))) {
       uint64_t peer = next_peer_++;
       Trace("rpc: peer %llu connected", static_cast<unsigned long long>(peer));
-      channels_.push_back(Channel::Create(std::move(connection), peer));
+      channels_.push_back(Channel::Create(std::move(connection), peer, kPeerTimeoutMs));
     }
   }
   ForgetClosed();

@@ -4,6 +4,11 @@
 // reference its peer held; then the disconnect handler is called with the peer's id
 // (CurrentCallPeer() in the peer's calls), so the server can free what the peer left
 // open.
+//
+// While the thread waits on one peer (for the reply to a call it made, such as an
+// event, or for the socket to take a message) every other peer waits too, so a peer
+// may keep it waiting kPeerTimeoutMs at most (as Channel::Create counts it). A peer
+// that takes longer is dropped: its connection is closed and handled as above.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +21,10 @@
 #include "platform/base/hresult.h"
 #include "platform/rpc/channel.h"
 #include "platform/rpc/endpoint.h"
+
+// Far longer than a peer that answers ever takes, even on a loaded machine, and short
+// enough for the others to bear.
+constexpr int kPeerTimeoutMs = 3000;
 
 class ObjectServer {
  public:
