@@ -65,7 +65,7 @@ std::shared_ptr<Channel> Channel::Create(Connection connection, uint64_t peer_id
 }
 
 Channel::Channel(Connection connection, uint64_t peer_id, int peer_timeout_ms)
-    : peer_id_(peer_id), peer_timeout_ms_(peer_timeout_ms), connection_(std::move(connection)) {}
+    : peer_id_(peer_id), connection_(std::move(connection)), peer_timeout_ms_(peer_timeout_ms) {}
 
 Channel::~Channel() { Close(); }
 

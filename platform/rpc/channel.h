@@ -116,8 +116,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
   HRESULT FromWire(const WireValue& wire, VARIANT* value);
 
   uint64_t peer_id_;
-  int peer_timeout_ms_;
   Connection connection_;
+  int peer_timeout_ms_;
   uint32_t next_call_id_ = 1;
   uint64_t next_object_id_ = 1;
   std::set<uint32_t> waiting_;                     // call ids of requests sent and not answered

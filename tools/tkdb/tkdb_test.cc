@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -403,7 +403,7 @@ TEST_F(TkdbTest, AStoppedWatcherIsDroppedAndLaterFindsItselfDisconnected) {
 
   // The write waits for the stopped watcher's answer, but not for ever.
   ASSERT_TRUE(shell->Write("1 set Userdata/Kept v\n"));
-  ASSERT_EQ(shell->ReadLine(), "ok") << "the server waits for the stopped watcher";
+  ASSERT_EQ(shell->ReadLine(), "ok") << "the server still waits for the stopped watcher";
   // The watcher's share was freed with saving: the shell's free without saving is the
   // last, and the value is in the file.
   ASSERT_TRUE(shell->Write("free " + cookie + " 0\nfree " + cookie + " 0\n"));
