@@ -23,7 +23,10 @@ class TestProgram {
   TestProgram(const char* program, const std::vector<std::string>& args, bool merge_errors = false) {
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    // Close-on-exec, so that programs started later (another one, or a server one starts)
+    // hold no copy of these ends: this program sees the end of its input when CloseInput
+    // closes it. The ends dup2 puts in place stay open.
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);

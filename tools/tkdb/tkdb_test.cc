@@ -420,6 +420,27 @@ TEST_F(TkdbTest, AStoppedWatcherIsDroppedAndLaterFindsItselfDisconnected) {
   EXPECT_EQ(Succeed({"get", db_, "Userdata/Kept"}, "pw\n"), "v\n");
 }
 
+// A shell that watches is dropped in the same way; going on, it answers every command
+// with the lost connection and still ends well at the end of its input.
+TEST_F(TkdbTest, AStoppedShellThatWatchesIsDroppedAndItsCommandsThenFail) {
+  Succeed({"create", db_}, "pw\n");
+  std::unique_ptr<TestProgram> watching = StartShell();
+  ASSERT_TRUE(watching->Write("1 watch\n"));
+  ASSERT_EQ(watching->ReadLine(), "ok");
+  std::unique_ptr<TestProgram> writer = StartShell();
+  ASSERT_TRUE(watching->Stop());
+  ASSERT_TRUE(writer->Write("1 set Userdata/A 1\n"));
+  ASSERT_EQ(writer->ReadLine(), "ok") << "the server still waits for the stopped shell";
+
+  ASSERT_TRUE(watching->Continue());
+  ASSERT_TRUE(watching->Write("1 get Userdata/A\n"));
+  EXPECT_TRUE(watching->ReadUntil("error 0x80010108 RPC_E_DISCONNECTED\n")) << watching->output();
+  watching->CloseInput();
+  EXPECT_EQ(watching->Wait(), 0);
+  ASSERT_TRUE(writer->Write("1 get Userdata/A\n"));
+  EXPECT_EQ(writer->ReadLine(), "ok \"1\"");
+}
+
 // `tkdb watch DB | less` with nobody reading: once the pipe is full the watcher cannot
 // answer, and the writer is held up for a bounded time only.
 TEST_F(TkdbTest, AWatcherWhoseOutputNobodyReadsIsDroppedOnceThePipeIsFull) {
