@@ -119,11 +119,13 @@ TEST(ConnectionTest, SendRefusesOversizedPayloadAndReportsAVanishedPeer) {
 // connection can go on depends on where the stream was left: between frames it can, in
 // the middle of one it cannot.
 TEST(ConnectionTest, ASendToAPeerThatReadsNothingTimesOut) {
-  // What a socket pair holds, at most, in one direction (the reader's end is unread).
+  // Writes raw bytes to `writer`'s socket until it takes no more; how many it took.
   auto fill = [](const Connection& writer) {
     std::string filler(4096, 'f');
     size_t sent = 0;
-    for (ssize_t n; (n = ::send(writer.fd(), filler.data(), filler.size(), MSG_DONTWAIT)) > 0;) sent += n;
+    for (ssize_t n; (n = ::send(writer.fd(), filler.data(), filler.size(), MSG_DONTWAIT)) > 0;) {
+      sent += static_cast<size_t>(n);
+    }
     return sent;
   };
   {
