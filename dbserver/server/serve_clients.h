@@ -8,5 +8,7 @@
 // Serves calls from other processes on the calling (main) thread, under the server
 // name of this executable, until the lifetime's quit. When a client's connection
 // closes, its references are released and every open it never freed is freed with
-// saving. A server that cannot listen only waits for the quit.
+// saving; a client that keeps the server waiting too long (a sink that does not answer
+// an event) is dropped in the same way (object_server.h). A server that cannot listen
+// only waits for the quit.
 void ServeClients(ServerModule& module);

@@ -2,6 +2,7 @@
 // talk to it line by line while it runs. Killed, if still running, when destroyed.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,10 @@ class TestProgram {
   TestProgram(const char* program, const std::vector<std::string>& args, bool merge_errors = false) {
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    // Close-on-exec, so that programs started later (another one, or a server one starts)
+    // hold no copy of these ends: this program sees the end of its input when CloseInput
+    // closes it. The ends dup2 puts in place stay open.
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -90,7 +95,30 @@ class TestProgram {
       output_text_.append(buffer, static_cast<size_t>(n));
     }
   }
+  // The next line of output() after those this returned before, without its newline;
+  // nothing when the line is not complete after `patience`.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds patience = std::chrono::minutes(1)) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    size_t newline;
+    while ((newline = output_text_.find('\n', lines_end_)) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadMore(left)) return std::nullopt;
+    }
+    std::string line = output_text_.substr(lines_end_, newline - lines_end_);
+    lines_end_ = newline + 1;
+    return line;
+  }
   const std::string& output() const { return output_text_; }
+  // Shrinks the pipe that carries the program's output to `bytes` (a power of two, at
+  // least a page), so that a test that stops reading fills it soon; true when it did.
+  bool SetOutputCapacity(int bytes) { return ::fcntl(output_, F_SETPIPE_SZ, bytes) == bytes; }
+  // Stops the program with SIGSTOP and waits until it has stopped; true on success.
+  bool Stop() {
+    int status = 0;
+    return ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
+  // Lets a stopped program go on (SIGCONT).
+  bool Continue() { return ::kill(pid_, SIGCONT) == 0; }
   // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1.
   int Wait(int signal = 0) {
     if (signal != 0) ::kill(pid_, signal);
@@ -104,4 +132,5 @@ class TestProgram {
   pid_t pid_ = -1;
   int input_ = -1, output_ = -1;
   std::string output_text_;
+  size_t lines_end_ = 0;  // where the lines ReadLine has returned end
 };

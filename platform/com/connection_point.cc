@@ -141,6 +141,10 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** ppEnum) {
 }
 
 void ConnectionPoint::ForEachSink(const std::function<void(IUnknown* sink)>& call) {
+  ForEachSlot([&](IUnknown* sink, DWORD) { call(sink); });
+}
+
+void ConnectionPoint::ForEachSlot(const std::function<void(IUnknown* sink, DWORD cookie)>& call) {
   size_t count;
   {
     std::lock_guard hold(lock_);
@@ -148,25 +152,31 @@ void ConnectionPoint::ForEachSink(const std::function<void(IUnknown* sink)>& cal
   }
   for (size_t i = 0; i < count; ++i) {
     IUnknown* sink = nullptr;
+    DWORD cookie = 0;
     {
       std::lock_guard hold(lock_);
       if (i < slots_.size() && slots_[i].sink != nullptr) {
         sink = slots_[i].sink;
+        cookie = slots_[i].cookie;
         sink->AddRef();
       }
     }
     if (sink == nullptr) continue;
-    call(sink);
+    call(sink, cookie);
     sink->Release();
   }
 }
 
 void ConnectionPoint::FireEvent(DISPID dispid, DISPPARAMS* arguments) {
   DISPPARAMS none{nullptr, nullptr, 0, 0};
-  ForEachSink([&](IUnknown* sink) {
+  ForEachSlot([&](IUnknown* sink, DWORD cookie) {
     // The sink was asked for the point's interface, which derives from IDispatch.
-    static_cast<IDispatch*>(sink)->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                          arguments != nullptr ? arguments : &none, nullptr, nullptr, nullptr);
+    HRESULT hr = static_cast<IDispatch*>(sink)->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                       arguments != nullptr ? arguments : &none, nullptr, nullptr,
+                                                       nullptr);
+    // A sink whose process has gone, or was dropped for not answering, is never
+    // reached again. Cookies are not reused, so this cannot take another sink.
+    if (hr == RPC_E_DISCONNECTED) Unadvise(cookie);
   });
 }
 

@@ -99,7 +99,9 @@ class ConnectionPoint final : public IConnectionPoint {
   // a slot emptied before it is reached is passed over.
   void ForEachSink(const std::function<void(IUnknown* sink)>& call);
   // For a dispatch-based event interface: Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT,
-  // DISPATCH_METHOD, arguments) on every sink as ForEachSink does; results are ignored.
+  // DISPATCH_METHOD, arguments) on every sink as ForEachSink does. Results are ignored,
+  // except that a sink answering RPC_E_DISCONNECTED (a remote sink whose connection has
+  // closed) is unadvised.
   void FireEvent(DISPID dispid, DISPPARAMS* arguments = nullptr);
 
  private:
@@ -107,6 +109,9 @@ class ConnectionPoint final : public IConnectionPoint {
     IUnknown* sink;  // null: unadvised
     DWORD cookie;
   };
+
+  // ForEachSink, also passing each sink's cookie.
+  void ForEachSlot(const std::function<void(IUnknown* sink, DWORD cookie)>& call);
 
   IConnectionPointContainer* const container_;
   const IID iid_;

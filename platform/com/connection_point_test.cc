@@ -165,6 +165,21 @@ TEST_F(ConnectionPointTest, FiringSurvivesSinksThatLeaveFailOrReenter) {
   EXPECT_EQ(sinks_[2]->calls.size(), 2u);
 }
 
+// A remote sink whose connection has closed answers RPC_E_DISCONNECTED and can never be
+// reached again: firing unadvises it. Other failures keep a sink.
+TEST_F(ConnectionPointTest, FiringUnadvisesASinkThatHasDisconnected) {
+  const DWORD gone = Advise(sinks_[0].Get());
+  Advise(sinks_[1].Get());
+  sinks_[0]->reaction = [] { return RPC_E_DISCONNECTED; };
+  sinks_[1]->reaction = [] { return E_FAIL; };
+  EXPECT_EQ(thing_->Fire(), S_OK);
+  EXPECT_EQ(Count(sinks_[0].Get()), 1u) << "the point let go of it";
+  EXPECT_EQ(point_->Unadvise(gone), CONNECT_E_NOCONNECTION);
+  EXPECT_EQ(thing_->Fire(), S_OK);
+  EXPECT_EQ(sinks_[0]->calls.size(), 1u);
+  EXPECT_EQ(sinks_[1]->calls.size(), 2u);
+}
+
 TEST_F(ConnectionPointTest, ReleasingTheObjectReleasesItsSinks) {
   Advise(sinks_[0].Get());
   Advise(sinks_[1].Get());

@@ -60,12 +60,13 @@ class Channel::CallFrame {
   std::vector<VARIANT> cells_;
 };
 
-std::shared_ptr<Channel> Channel::Create(Connection connection, uint64_t peer_id) {
+std::shared_ptr<Channel> Channel::Create(Connection connection, uint64_t peer_id, int peer_timeout_ms) {
   RegisterConnectionPointProxies();
-  return std::shared_ptr<Channel>(new Channel(std::move(connection), peer_id));
+  return std::shared_ptr<Channel>(new Channel(std::move(connection), peer_id, peer_timeout_ms));
 }
 
-Channel::Channel(Connection connection, uint64_t peer_id) : peer_id_(peer_id), connection_(std::move(connection)) {}
+Channel::Channel(Connection connection, uint64_t peer_id, int peer_timeout_ms)
+    : peer_id_(peer_id), connection_(std::move(connection)), peer_timeout_ms_(peer_timeout_ms) {}
 
 Channel::~Channel() { Close(); }
 
@@ -80,7 +81,12 @@ void Channel::Close() {
 }
 
 HRESULT Channel::Send(const Message& message) {
-  HRESULT hr = connection_.Send(EncodeMessage(message));
+  HRESULT hr = connection_.Send(EncodeMessage(message), peer_timeout_ms_);
+  if (hr == HRESULT_FROM_WIN32(ERROR_TIMEOUT)) {
+    Trace("rpc: peer %llu takes no more messages; closing its connection",
+          static_cast<unsigned long long>(peer_id_));
+    hr = RPC_E_DISCONNECTED;
+  }
   if (hr == RPC_E_DISCONNECTED) Close();
   return hr;
 }
@@ -128,7 +134,17 @@ HRESULT Channel::Request(Message request, uint32_t call_id, ReplyMessage* reply)
       replies_.erase(found);
       break;
     }
-    if (!is_open() || ReceiveAndHandle(kInfinite) == RPC_E_DISCONNECTED) hr = RPC_E_DISCONNECTED;
+    if (!is_open()) {
+      hr = RPC_E_DISCONNECTED;
+      break;
+    }
+    // Every message the peer sends shows that it still answers: the wait starts anew.
+    HRESULT received = ReceiveAndHandle(peer_timeout_ms_);
+    if (received == HRESULT_FROM_WIN32(ERROR_TIMEOUT)) {
+      Trace("rpc: peer %llu stopped answering; closing its connection", static_cast<unsigned long long>(peer_id_));
+      Close();
+    }
+    if (FAILED(received)) hr = RPC_E_DISCONNECTED;
   }
   waiting_.erase(call_id);
   return hr;

@@ -13,9 +13,9 @@
 // connection, so a callback made during a call (an event, a query) is handled before
 // the call returns, and handlers may call the peer again.
 //
-// When the connection closes (the peer exited, broke the protocol, or sent something
-// malformed), every reference the peer held on exports is released, and calls waiting
-// on it and made later fail with RPC_E_DISCONNECTED.
+// When the connection closes (the peer exited, broke the protocol, sent something
+// malformed, or stopped answering), every reference the peer held on exports is
+// released, and calls waiting on it and made later fail with RPC_E_DISCONNECTED.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/rpc/connection.h"
+#include "platform/rpc/deadline.h"
 #include "platform/rpc/wire_message.h"
 
 class ObjectProxy;
@@ -41,7 +42,14 @@ bool IsServingActivation();
 class Channel : public std::enable_shared_from_this<Channel> {
  public:
   // `peer_id` names the peer for CurrentCallPeer and the server's disconnect handler.
-  static std::shared_ptr<Channel> Create(Connection connection, uint64_t peer_id);
+  // `peer_timeout_ms` bounds each wait on the peer: for the socket to take a message
+  // this side sends, and, while a call of this side waits for its reply, for the next
+  // whole message from the peer (each one shows the peer still answers, so the wait
+  // starts anew). A peer that takes longer has stopped answering: its connection is
+  // closed as if it had gone. kInfinite waits as long as it takes, as a client does for
+  // its server.
+  static std::shared_ptr<Channel> Create(Connection connection, uint64_t peer_id,
+                                         int peer_timeout_ms = kInfinite);
   ~Channel();
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
@@ -80,7 +88,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
   };
   class CallFrame;
 
-  Channel(Connection connection, uint64_t peer_id);
+  Channel(Connection connection, uint64_t peer_id, int peer_timeout_ms);
 
   HRESULT Send(const Message& message);
   // Sends a request and waits for its reply, serving the peer meanwhile.
@@ -114,6 +122,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
 
   uint64_t peer_id_;
   Connection connection_;
+  int peer_timeout_ms_;
   uint32_t next_call_id_ = 1;
   uint64_t next_object_id_ = 1;
   std::set<uint32_t> waiting_;                     // call ids of requests sent and not answered

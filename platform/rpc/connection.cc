@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/rpc/deadline.h"
@@ -53,7 +54,7 @@ HRESULT Connection::Fail(HRESULT hr) {
   return hr;
 }
 
-HRESULT Connection::Send(std::string_view payload) {
+HRESULT Connection::Send(std::string_view payload, int timeout_ms) {
   if (payload.size() > kMaxFramePayload) return E_INVALIDARG;
   if (fd_ < 0) return RPC_E_DISCONNECTED;
   char header[kFrameHeaderSize];
@@ -62,13 +63,27 @@ HRESULT Connection::Send(std::string_view payload) {
   msghdr message{};
   message.msg_iov = parts;
   message.msg_iovlen = 2;
-  size_t left = sizeof header + payload.size();
+  const size_t total = sizeof header + payload.size();
+  size_t left = total;
+  // Started only when the socket does not take the whole frame at once, so the usual
+  // send costs one call.
+  std::optional<Deadline> deadline;
   while (left > 0) {
-    // sendmsg rather than writev for MSG_NOSIGNAL: a vanished peer is an error, not SIGPIPE.
-    ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+    // sendmsg rather than writev for MSG_NOSIGNAL: a vanished peer is an error, not
+    // SIGPIPE. MSG_DONTWAIT so that a full socket is waited for with poll, in time.
+    ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(SocketError(errno));
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(SocketError(errno));
+      if (!deadline) deadline.emplace(timeout_ms);
+      pollfd waiting = {fd_, POLLOUT, 0};
+      int ready = ::poll(&waiting, 1, deadline->RemainingMs());
+      if (ready < 0 && errno != EINTR) return Fail(SocketError(errno));
+      if (ready == 0) {
+        const HRESULT timed_out = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+        return left == total ? timed_out : Fail(timed_out);
+      }
+      continue;
     }
     left -= static_cast<size_t>(n);
     // Step past what the socket took.

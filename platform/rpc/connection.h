@@ -1,13 +1,15 @@
 // One end of a connected stream socket that carries frames (frame.h). A connection is
-// used by one thread at a time. Any error other than a time-out closes it: after a
-// malformed frame or a failed write the two ends can no longer agree on where a frame
-// begins, and closing this one connection is all a server needs to do about it.
+// used by one thread at a time. Any error other than a time-out closes it, and so does
+// a send that times out in the middle of its frame: after a malformed frame or a failed
+// write the two ends can no longer agree on where a frame begins, and closing this
+// one connection is all a server needs to do about it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/base/hresult.h"
+#include "platform/rpc/deadline.h"
 
 class Connection {
  public:
@@ -26,11 +28,15 @@ class Connection {
   void Close();
 
   // Sends one frame, header and payload in one write (further writes only when the
-  // socket takes part of it). Blocks until the socket has taken all of it, so a peer
-  // that stops reading holds up its sender.
+  // socket takes part of it), waiting up to `timeout_ms` (0: only what the socket takes
+  // at once; kInfinite) for the socket to take all of it: a peer that stops reading
+  // holds up its sender that long.
   // E_INVALIDARG (the connection stays open) for a payload over kMaxFramePayload;
-  // RPC_E_DISCONNECTED when the peer has gone.
-  HRESULT Send(std::string_view payload);
+  // RPC_E_DISCONNECTED when the peer has gone; ERROR_TIMEOUT as an HRESULT when the
+  // time ran out. After a time-out the connection stays open when none of the frame
+  // went out, and is closed when part of it did, since the peer could no longer tell
+  // where the next frame begins.
+  HRESULT Send(std::string_view payload, int timeout_ms = kInfinite);
 
   // Receives exactly one frame into *payload, waiting up to `timeout_ms` (0: only what
   // has arrived; kInfinite). Bytes that arrive after the frame are kept for the next

@@ -145,6 +145,44 @@ TEST(ConnectionTest, MemoryFollowsTheBytesThatArrived) {
   EXPECT_LT(HeapBytesInUse(), before + kSlack) << "after ten frames of 4 MiB";
 }
 
+// A send to a peer that reads nothing waits no longer than its time-out. Whether the
+// connection can go on depends on where the stream was left: between frames it can, in
+// the middle of one it cannot.
+TEST(ConnectionTest, ASendToAPeerThatReadsNothingTimesOut) {
+  // Writes raw bytes to `writer`'s socket until it takes no more; how many it took.
+  auto fill = [](const Connection& writer) {
+    std::string filler(4096, 'f');
+    size_t sent = 0;
+    for (ssize_t n; (n = ::send(writer.fd(), filler.data(), filler.size(), MSG_DONTWAIT)) > 0;) {
+      sent += static_cast<size_t>(n);
+    }
+    return sent;
+  };
+  {
+    SCOPED_TRACE("a full socket takes nothing of the frame");
+    Pair pair;
+    const size_t filled = fill(pair.near);
+    ASSERT_GT(filled, 0u);
+    EXPECT_EQ(pair.near.Send("late", 20), kTimeout);
+    EXPECT_TRUE(pair.near.is_open());
+    // Once the reader takes the filler, frames flow again.
+    std::string filler(filled, '\0');
+    ASSERT_EQ(::recv(pair.far.fd(), filler.data(), filled, MSG_WAITALL), static_cast<ssize_t>(filled));
+    ASSERT_EQ(pair.near.Send("after", kLongMs), S_OK);
+    std::string received;
+    ASSERT_EQ(pair.far.Receive(&received, kLongMs), S_OK);
+    EXPECT_EQ(received, "after");
+  }
+  {
+    SCOPED_TRACE("the socket takes part of a frame");
+    Pair pair;
+    EXPECT_EQ(pair.near.Send(std::string(kMaxFramePayload, 'x'), 20), kTimeout);
+    EXPECT_FALSE(pair.near.is_open());
+    std::string received;
+    EXPECT_EQ(pair.far.Receive(&received, kLongMs), RPC_E_INVALID_DATAPACKET) << "closed mid-frame";
+  }
+}
+
 TEST(ConnectionTest, WaitReportsOnlyConnectionsWithSomethingToReceive) {
   Pair quiet, talking, hung_up, closed;
   closed.near.Close();

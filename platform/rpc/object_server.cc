@@ -76,7 +76,7 @@ void ObjectServer::AcceptPeer() {
   if (FAILED(hr)) return;
   uint64_t id = next_peer_++;
   Trace("rpc: peer %llu connected", static_cast<unsigned long long>(id));
-  peers_.push_back(Peer{Channel::Create(std::move(connection), id), ++activity_});
+  peers_.push_back(Peer{Channel::Create(std::move(connection), id, kPeerTimeoutMs), ++activity_});
   DropLeastRecentlyHeard(ConnectionLimit());
 }
 

@@ -12,6 +12,11 @@
 // descriptor free at all, the connections heard from least recently are dropped
 // until the count is back under that limit, and the listener is left alone for
 // kAcceptBackoffMs, so that a limit nothing can lift costs no CPU.
+//
+// While the thread waits on one peer (for the reply to a call it made, such as an
+// event, or for the socket to take a message) every other peer waits too, so a peer
+// may keep it waiting kPeerTimeoutMs at most (as Channel::Create counts it). A peer
+// that takes longer is dropped: its connection is closed and handled as above.
 #pragma once
 
 #include <chrono>
@@ -25,6 +30,10 @@
 #include "platform/base/hresult.h"
 #include "platform/rpc/channel.h"
 #include "platform/rpc/endpoint.h"
+
+// Far longer than a peer that answers ever takes, even on a loaded machine, and short
+// enough for the others to bear.
+constexpr int kPeerTimeoutMs = 3000;
 
 class ObjectServer {
  public:

@@ -354,6 +354,43 @@ TEST_F(RpcObjectTest, GarbageClosesOnlyThatConnection) {
   }
 }
 
+// A peer that makes a call and reads nothing: its reply does not fit in the socket, so
+// the server gives up sending it after a bounded time, drops the peer as if it had
+// gone, and serves the others.
+TEST_F(RpcObjectTest, APeerThatReadsNoRepliesIsDroppedAndTheOthersAreServed) {
+  auto [live, closed] = Stats();
+  const std::string activate = EncodeMessage(ActivateMessage{1, CLSID_RpcTestObject, IRpcTestObject::kIid});
+  Connection silent;
+  ASSERT_EQ(Connect(kServerName, &silent), S_OK);
+  ASSERT_EQ(silent.Send(activate), S_OK);
+  std::string payload;
+  ASSERT_EQ(silent.Receive(&payload, kWaitMs), S_OK);
+  std::optional<Message> activated = DecodeMessage(payload);
+  ASSERT_TRUE(activated && std::holds_alternative<ReplyMessage>(*activated));
+  const ReplyMessage& made = std::get<ReplyMessage>(*activated);
+  ASSERT_EQ(made.hr, S_OK);
+  ASSERT_TRUE(made.result.object);
+  // Echo(text, [out] copy) of a text far larger than a socket holds.
+  WireValue copy, text;
+  copy.vt = VT_BYREF | VT_BSTR;
+  text.vt = VT_BSTR;
+  text.text = std::u16string(1 << 20, u'x');
+  ASSERT_EQ(silent.Send(EncodeMessage(CallMessage{2, made.result.object->id, rpc_test_object::kEchoId,
+                                                  DISPATCH_METHOD, {copy, text}})),
+            S_OK);
+
+  // Asked with a time limit, so that a server stuck in the send fails the test.
+  Connection other;
+  ASSERT_EQ(Connect(kServerName, &other), S_OK);
+  ASSERT_EQ(other.Send(activate), S_OK);
+  ASSERT_EQ(other.Receive(&payload, kWaitMs), S_OK) << "the server is still sending to the silent peer";
+  other.Close();
+  // The silent peer finds part of its reply and then the end of the connection.
+  EXPECT_EQ(silent.Receive(&payload, kWaitMs), RPC_E_INVALID_DATAPACKET);
+  EXPECT_TRUE(Eventually([&] { return Stats() == std::make_pair(live, closed + 1); }))
+      << "live " << Stats().first << ", closed " << Stats().second;
+}
+
 TEST_F(RpcObjectTest, ActivationStartsOneServer) {
   int32_t pid = 0;
   ASSERT_EQ(server_->GetPid(&pid), S_OK);

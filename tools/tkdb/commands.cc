@@ -102,7 +102,9 @@ volatile sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
 
-// Prints events until SIGINT or SIGTERM, serving the server's calls meanwhile.
+// Prints events until SIGINT or SIGTERM, serving the server's calls meanwhile, or
+// until the connection is lost: the server drops a watcher that stops answering (one
+// stopped, or blocked on output nobody reads) as if it had died.
 HRESULT Watch(OpenDatabase& db) {
   EventSubscription events;
   HRESULT hr = events.Start(db.connection.Get(), [](std::string_view name) { std::cout << name << std::endl; });
@@ -116,7 +118,10 @@ HRESULT Watch(OpenDatabase& db) {
   std::cerr << "tkdb: watching; interrupt to stop" << std::endl;
   while (!interrupted) {
     hr = channel->ServeIncoming(200);
-    if (hr == RPC_E_DISCONNECTED) return hr;
+    if (hr == RPC_E_DISCONNECTED) {
+      std::cerr << "tkdb: lost the connection to the server\n";
+      return hr;
+    }
   }
   return S_OK;
 }

@@ -38,7 +38,10 @@ Commands:
   passwd DB              change the password (asks for the old one, then the new one)
   watch DB               print DatabaseChanged or DatabaseLogoutNow for each event of
                          the database, one a line, until interrupted; once it
-                         watches it says so on standard error
+                         watches it says so on standard error. A watcher that stops
+                         answering for a few seconds (stopped, or its output not
+                         read) is dropped by the server; it then says that it lost
+                         the connection and fails
 
   shell                  a line protocol on standard input and output, for scripts.
     Words are split like a shell's: '...' is literal, "..." takes the escapes

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -183,6 +184,27 @@ class TkdbTest : public ::testing::Test {
     EXPECT_EQ(result.status, 0) << args[0] << ": " << result.err;
     EXPECT_EQ(result.err, "") << args[0];
     return result.out;
+  }
+
+  // `tkdb watch` of the database with its errors in its output, once it has said that it
+  // watches (its sink is advised by then).
+  std::unique_ptr<TestProgram> StartWatcher() {
+    auto watcher = std::make_unique<TestProgram>(TKDB_PROGRAM, Words{"watch", db_}, true);
+    EXPECT_TRUE(watcher->Write("pw\n"));
+    EXPECT_EQ(watcher->ReadLine(), "tkdb: watching; interrupt to stop");
+    return watcher;
+  }
+  // `tkdb shell` with the database open as connection 1 and its key set; *cookie is
+  // the open's cookie.
+  std::unique_ptr<TestProgram> StartShell(std::string* cookie = nullptr) {
+    auto shell = std::make_unique<TestProgram>(TKDB_PROGRAM, Words{"shell"});
+    EXPECT_TRUE(shell->Write("open " + QuoteValue(db_) + " pw\n1 key pw\n"));
+    std::string opened = shell->ReadLine().value_or("");
+    const std::string prefix = "ok cookie=", suffix = " conn=1";
+    EXPECT_TRUE(opened.starts_with(prefix) && opened.ends_with(suffix)) << opened;
+    if (cookie != nullptr) *cookie = opened.substr(prefix.size(), opened.size() - prefix.size() - suffix.size());
+    EXPECT_EQ(shell->ReadLine(), "ok");
+    return shell;
   }
 
   TestHome home_;
@@ -501,6 +523,105 @@ TEST_F(TkdbTest, EventsReachWatchersInOtherProcesses) {
   shell.CloseInput();
   EXPECT_EQ(shell.Wait(), 0);
   EXPECT_EQ(watcher.Wait(SIGINT), 0);
+}
+
+// A watcher that stops answering keeps the server waiting for a bounded time only;
+// then it is dropped as if it had died, so its open is freed with saving. Going on
+// later, it finds itself disconnected and says so.
+TEST_F(TkdbTest, AStoppedWatcherIsDroppedAndLaterFindsItselfDisconnected) {
+  Succeed({"create", db_}, "pw\n");
+  std::unique_ptr<TestProgram> watcher = StartWatcher();
+  std::string cookie;
+  std::unique_ptr<TestProgram> shell = StartShell(&cookie);
+  ASSERT_TRUE(watcher->Stop());
+
+  // The write waits for the stopped watcher's answer, but not for ever.
+  ASSERT_TRUE(shell->Write("1 set Userdata/Kept v\n"));
+  ASSERT_EQ(shell->ReadLine(), "ok") << "the server still waits for the stopped watcher";
+  // The watcher's share was freed with saving: the shell's free without saving is the
+  // last, and the value is in the file.
+  ASSERT_TRUE(shell->Write("free " + cookie + " 0\nfree " + cookie + " 0\n"));
+  EXPECT_EQ(shell->ReadLine(), "ok");
+  EXPECT_EQ(shell->ReadLine(), "error 0x80004005 E_FAIL");
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/Kept"}, "pw\n"), "v\n");
+
+  ASSERT_TRUE(watcher->Continue());
+  EXPECT_TRUE(watcher->ReadUntil("tkdb: RPC_E_DISCONNECTED (0x80010108)\n")) << watcher->output();
+  EXPECT_NE(watcher->output().find("tkdb: lost the connection to the server\n"), std::string::npos)
+      << watcher->output();
+  EXPECT_EQ(watcher->Wait(), 1);
+  // The server serves on.
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/Kept"}, "pw\n"), "v\n");
+}
+
+// A shell that watches is dropped in the same way; going on, it answers every command
+// with the lost connection and still ends well at the end of its input.
+TEST_F(TkdbTest, AStoppedShellThatWatchesIsDroppedAndItsCommandsThenFail) {
+  Succeed({"create", db_}, "pw\n");
+  std::unique_ptr<TestProgram> watching = StartShell();
+  ASSERT_TRUE(watching->Write("1 watch\n"));
+  ASSERT_EQ(watching->ReadLine(), "ok");
+  std::unique_ptr<TestProgram> writer = StartShell();
+  ASSERT_TRUE(watching->Stop());
+  ASSERT_TRUE(writer->Write("1 set Userdata/A 1\n"));
+  ASSERT_EQ(writer->ReadLine(), "ok") << "the server still waits for the stopped shell";
+
+  ASSERT_TRUE(watching->Continue());
+  ASSERT_TRUE(watching->Write("1 get Userdata/A\n"));
+  EXPECT_TRUE(watching->ReadUntil("error 0x80010108 RPC_E_DISCONNECTED\n")) << watching->output();
+  watching->CloseInput();
+  EXPECT_EQ(watching->Wait(), 0);
+  ASSERT_TRUE(writer->Write("1 get Userdata/A\n"));
+  EXPECT_EQ(writer->ReadLine(), "ok \"1\"");
+}
+
+// `tkdb watch DB | less` with nobody reading: once the pipe is full the watcher cannot
+// answer, and the writer is held up for a bounded time only.
+TEST_F(TkdbTest, AWatcherWhoseOutputNobodyReadsIsDroppedOnceThePipeIsFull) {
+  Succeed({"create", db_}, "pw\n");
+  std::unique_ptr<TestProgram> watcher = StartWatcher();
+  constexpr int kPipeBytes = 4096;
+  ASSERT_TRUE(watcher->SetOutputCapacity(kPipeBytes));
+  std::unique_ptr<TestProgram> shell = StartShell();
+  // Each event is a line of 16 bytes; twice as many writes as the pipe holds lines.
+  const int writes = 2 * kPipeBytes / 16;
+  for (int i = 0; i < writes; ++i) {
+    ASSERT_TRUE(shell->Write("1 set Userdata/N " + std::to_string(i) + "\n"));
+    ASSERT_EQ(shell->ReadLine(), "ok") << "write " << i;
+  }
+
+  // Read at last, the watcher prints what it had, finds itself disconnected and ends.
+  EXPECT_TRUE(watcher->ReadUntil("tkdb: RPC_E_DISCONNECTED (0x80010108)\n")) << watcher->output();
+  EXPECT_EQ(watcher->Wait(), 1);
+  int events = 0;
+  for (std::optional<std::string> line; (line = watcher->ReadLine(std::chrono::milliseconds(0))) &&
+                                        *line == "DatabaseChanged";) {
+    ++events;
+  }
+  EXPECT_GE(events, kPipeBytes / 16) << "the pipe was full before the watcher was dropped";
+  EXPECT_LT(events, writes) << "later events went to nobody";
+}
+
+// A watcher that is slow but answers is waited for: the writer's reply comes after the
+// event reached it, and it misses nothing.
+TEST_F(TkdbTest, ASlowWatcherIsWaitedForAndGetsEveryEventInOrder) {
+  Succeed({"create", db_}, "pw\n");
+  std::unique_ptr<TestProgram> watcher = StartWatcher();
+  std::unique_ptr<TestProgram> shell = StartShell();
+  ASSERT_TRUE(watcher->Stop());
+  ASSERT_TRUE(shell->Write("1 set Userdata/A 1\n"));
+  EXPECT_EQ(shell->ReadLine(std::chrono::milliseconds(300)), std::nullopt) << "the reply waits for the watcher";
+  ASSERT_TRUE(watcher->Continue());
+  EXPECT_EQ(shell->ReadLine(), "ok");
+  EXPECT_EQ(watcher->ReadLine(), "DatabaseChanged");
+
+  ASSERT_TRUE(shell->Write("1 owner Ann\n1 passwd pw new\n"));
+  EXPECT_EQ(shell->ReadLine(), "ok");
+  EXPECT_EQ(shell->ReadLine(), "ok");
+  EXPECT_EQ(watcher->ReadLine(), "DatabaseChanged");
+  EXPECT_EQ(watcher->ReadLine(), "DatabaseLogoutNow");
+  // Still connected: it ends only when interrupted, and then well.
+  EXPECT_EQ(watcher->Wait(SIGINT), 0) << watcher->output();
 }
 
 }  // namespace
