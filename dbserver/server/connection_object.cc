@@ -31,6 +31,7 @@ constexpr MethodAdapter kAdapters[] = {
     Adapt<&IDBConnection::GetLastAccessedDateStr>(),
     Adapt<&IDBConnection::CreateLink>(),
     Adapt<&IDBConnection::Authenticate>(),
+    Adapt<&IDBConnection::LookupLink>(),
 };
 
 // An [in,out] string result: the old value is the callee's to free.
@@ -141,6 +142,10 @@ HRESULT CDBConnectionObject::CreateLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR b
 }
 
 HRESULT CDBConnectionObject::Authenticate(BSTR bstrMasterKey) { return database_.Authenticate(bstrMasterKey); }
+
+HRESULT CDBConnectionObject::LookupLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR* pbstrPath) {
+  return database_.LookupLink(bstrMasterKey, bstrKey, pbstrPath);
+}
 
 HRESULT CDBConnectionObject::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
   IConnectionPoint* points[] = {&events_};

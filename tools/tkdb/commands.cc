@@ -125,9 +125,15 @@ HRESULT PrintTree(OpenDatabase& db, const std::string& key, int depth) {
   HRESULT hr = db.OnKey(key, ListChildren(db.connection.Get(), db.master_key, key, &children));
   for (const KeyChild& child : children) {
     if (FAILED(hr)) break;
-    std::cout << std::string(2 * depth, ' ') << child.name << (HasValue(child) ? " (value)" : "")
-              << (IsLink(child) ? " (link)" : "") << '\n';
-    if (HasSubKeys(child)) hr = PrintTree(db, key + "/" + child.name, depth + 1);
+    const std::string path = key + "/" + child.name;
+    std::cout << std::string(2 * depth, ' ') << child.name << (HasValue(child) ? " (value)" : "");
+    if (IsLink(child)) {
+      BStr link_key = Utf8Bstr(path), target;
+      hr = db.OnKey(path, db.connection->LookupLink(db.master_key.Get(), link_key.Get(), target.Receive()));
+      std::cout << " -> " << BstrUtf8(target).value_or("");
+    }
+    std::cout << '\n';
+    if (SUCCEEDED(hr) && HasSubKeys(child)) hr = PrintTree(db, path, depth + 1);
   }
   return hr;
 }
@@ -245,8 +251,11 @@ const std::map<std::string, Command>& Commands() {
       {"tree",
        {1, 2,
         [](const auto& a) {
-          return WithDatabase(a[1], false,
-                              [&](OpenDatabase& db) { return PrintTree(db, a.size() > 2 ? a[2] : "Userdata", 0); });
+          std::string key = a.size() > 2 ? a[2] : "Userdata";
+          // The paths below are joined with "/": one the key ends with would make an
+          // empty component of them.
+          if (key.size() > 2 && key.ends_with('/')) key.pop_back();
+          return WithDatabase(a[1], false, [&](OpenDatabase& db) { return PrintTree(db, key, 0); });
         }}},
       {"get",
        {2, 2,

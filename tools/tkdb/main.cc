@@ -27,8 +27,8 @@ Commands:
                          their flags in hexadecimal (1 sub-keys, 2 value, 10 link),
                          a tab, their name
   tree DB [KEY]          print the names below KEY (default Userdata), indented by depth,
-                         each followed by " (value)" when it has a value and " (link)"
-                         when it is a link
+                         each followed by " (value)" when it has a value and by
+                         " -> TARGET" when it is a link
   get DB KEY             print the value of KEY (nothing when it has none)
   set DB KEY [VALUE]     create KEY and the folders above it, with VALUE; without VALUE
                          or with -, the rest of standard input after the password

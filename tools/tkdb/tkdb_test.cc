@@ -222,7 +222,7 @@ TEST_F(TkdbTest, CommandsChangeAndShowTheDatabase) {
   EXPECT_EQ(Succeed({"get", db_, "Userdata/Empty"}, "pw\n"), "");
   EXPECT_EQ(Succeed({"ls", db_}, "pw\n"), "1\tMy Bank\n0\tEmpty\n10\tAlias\n");
   EXPECT_EQ(Succeed({"ls", db_, "Userdata/My Bank"}, "pw\n"), "2\tPIN\n2\tNote\n");
-  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), "My Bank\n  PIN (value)\n  Note (value)\nEmpty\nAlias (link)\n");
+  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), "My Bank\n  PIN (value)\n  Note (value)\nEmpty\nAlias -> Userdata/My Bank/PIN\n");
 
   Succeed({"rm", db_, "Userdata/My Bank"}, "pw\n");
   EXPECT_EQ(Succeed({"ls", db_}, "pw\n"), "0\tEmpty\n10\tAlias\n");
@@ -270,8 +270,11 @@ TEST_F(TkdbTest, TreeMarksValuesAndLinksAndLinkWarnsOfAMissingTarget) {
   Result dangling = Tkdb({"link", db_, "Userdata/Dangling", "Userdata/Nowhere"}, "pw\n");
   EXPECT_EQ(dangling.status, 0);
   EXPECT_EQ(dangling.err, "tkdb: warning: the target Userdata/Nowhere does not exist\n");
-  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"),
-            "Folder (value)\n  Item (value)\nTo item (link)\nBoth (value) (link)\nDangling (link)\n");
+  const std::string tree =
+      "Folder (value)\n  Item (value)\nTo item -> Userdata/Folder/Item\nBoth (value) -> Userdata/Folder\n"
+      "Dangling -> Userdata/Nowhere\n";
+  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), tree);
+  EXPECT_EQ(Succeed({"tree", db_, "Userdata/"}, "pw\n"), tree);
 }
 
 // Each failure is told by its cause, with the code after it; the causes that share a
