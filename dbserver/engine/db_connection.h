@@ -69,6 +69,9 @@ class CDBConnection {
   // A two-dimensional BSTR array: per child its name and its flags as "%X".
   HRESULT ListKeyValues(BSTR master, BSTR key, VARIANT* result);
   HRESULT CreateLink(BSTR master, BSTR key, BSTR path);
+  // The "link" attribute of the key as CreateLink stored it; an absent string when it
+  // has none. Like a listing it stamps nothing and fires nothing.
+  HRESULT LookupLink(BSTR master, BSTR key, BSTR* path);
   HRESULT CloseKey();
 
   int64_t last_modified() const { return last_modified_; }

@@ -150,6 +150,20 @@ HRESULT CDBConnection::CreateLink(BSTR master, BSTR key, BSTR path) {
   return WriteKey(master, key, "link", path);
 }
 
+HRESULT CDBConnection::LookupLink(BSTR master, BSTR key, BSTR* path) {
+  if (!path) return E_POINTER;
+  Lock lock;
+  WalkResult walk;
+  HRESULT hr = BeginKeyOperation(master, key, false, &lock, &walk);
+  if (FAILED(hr)) return hr;
+  std::string text;
+  hr = document_.GetAttributeText("link", &text);
+  document_.Reset();
+  if (FAILED(hr)) return DBE_KEY_NOT_FOUND;  // no element to stand on ("//")
+  *path = hr == S_OK ? SysAllocStringUtf8(text) : nullptr;
+  return S_OK;
+}
+
 HRESULT CDBConnection::DeleteKey(BSTR master, BSTR key) {
   {
     Lock lock;

@@ -441,6 +441,33 @@ TEST_F(KeyStoreTest, CreateLinkStoresTheTargetInClearAndKeepsTheValue) {
   EXPECT_EQ(AttributeOf(saved, keys[1], "link"), std::nullopt);
 }
 
+// LookupLink reads back what CreateLink stored and tells "no link" from a link to "".
+TEST_F(KeyStoreTest, LookupLinkGivesTheStoredTarget) {
+  ASSERT_EQ(Link(u"Userdata/Alias", u"Userdata/Grüße/日本語"), S_OK);
+  ASSERT_EQ(Link(u"Userdata/New/Empty Link", u""), S_OK);
+  ASSERT_EQ(Create(u"Userdata/Plain", u"v"), S_OK);
+  struct Case {
+    std::u16string_view master, key;
+    HRESULT status;
+    std::optional<std::u16string> target;
+  } cases[] = {
+      {kMaster, u"Userdata/Alias", S_OK, u"Userdata/Grüße/日本語"},
+      {kMaster, u"/Userdata/Alias/", S_OK, u"Userdata/Grüße/日本語"},
+      {kMaster, u"Userdata/New/Empty Link", S_OK, u""},
+      {kMaster, u"Userdata/Plain", S_OK, std::nullopt},
+      {kMaster, u"Userdata/New", S_OK, std::nullopt},
+      {kMaster, u"Userdata/Missing", DBE_KEY_NOT_FOUND, std::nullopt},
+      {kMaster, u"U", DBE_BAD_KEY_PATH, std::nullopt},
+      {u"wrong", u"Userdata/Alias", DBE_BAD_PASSWORD, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    BStr target;
+    EXPECT_EQ(db_.LookupLink(B(c.master).Get(), B(c.key).Get(), target.Receive()), c.status) << Utf16ToUtf8(c.key);
+    EXPECT_EQ(target.IsNull() ? std::nullopt : std::optional<std::u16string>(target.View()), c.target)
+        << Utf16ToUtf8(c.key);
+  }
+}
+
 // A link target is stored in clear: text that XML cannot hold is refused. A key name
 // is enciphered and may hold any character but NUL, which reading it back would cut
 // off. A refusal creates nothing.

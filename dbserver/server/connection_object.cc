@@ -34,6 +34,7 @@ constexpr MethodAdapter kAdapters[] = {
     Adapt<&IDBConnection::GetLastAccessedDateStr>(),
     Adapt<&IDBConnection::CreateLink>(),
     Adapt<&IDBConnection::Authenticate>(),
+    Adapt<&IDBConnection::LookupLink>(),
 };
 
 // An [in,out] string result: the old value is the callee's to free.
@@ -191,6 +192,10 @@ HRESULT CDBConnectionObject::CreateLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR b
 HRESULT CDBConnectionObject::Authenticate(BSTR bstrMasterKey) {
   if (HRESULT hr = CheckLengths({bstrMasterKey}); FAILED(hr)) return hr;
   return Guarded("Authenticate", [&] { return database_.Authenticate(bstrMasterKey); });
+}
+
+HRESULT CDBConnectionObject::LookupLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR* pbstrPath) {
+  return database_.LookupLink(bstrMasterKey, bstrKey, pbstrPath);
 }
 
 HRESULT CDBConnectionObject::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {

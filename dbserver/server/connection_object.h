@@ -65,6 +65,7 @@ class CDBConnectionObject final : public ComObject<IDBConnection, IConnectionPoi
   HRESULT GetLastAccessedDateStr(BSTR* pbstrDate) override;
   HRESULT CreateLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR bstrPath) override;
   HRESULT Authenticate(BSTR bstrMasterKey) override;
+  HRESULT LookupLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR* pbstrPath) override;
 
   // IConnectionPointContainer.
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;

@@ -26,6 +26,8 @@ constexpr ParameterDescription kGetDate[] = {{"pbstrDate", kBstr, kInOut}};
 constexpr ParameterDescription kCreateLink[] = {
     {"bstrMasterKey", kBstr, kIn}, {"bstrKey", kBstr, kIn}, {"bstrPath", kBstr, kIn}};
 constexpr ParameterDescription kAuthenticate[] = {{"bstrMasterKey", kBstr, kIn}};
+constexpr ParameterDescription kLookupLink[] = {
+    {"bstrMasterKey", kBstr, kIn}, {"bstrKey", kBstr, kIn}, {"pbstrPath", kBstr, kOut}};
 
 // Vtable order; DISPIDs 6 and 12 are unused.
 constexpr MethodDescription kConnectionMethods[] = {
@@ -49,6 +51,7 @@ constexpr MethodDescription kConnectionMethods[] = {
     {"GetLastAccessedDateStr", 20, kGetDate},
     {"CreateLink", 21, kCreateLink},
     {"Authenticate", 22, kAuthenticate},
+    {"LookupLink", 23, kLookupLink},
 };
 
 constexpr ParameterDescription kOpen[] = {

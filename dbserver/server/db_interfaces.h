@@ -42,6 +42,9 @@ struct IDBConnection : IDispatch {
   virtual HRESULT GetLastAccessedDateStr(BSTR* pbstrDate) = 0;
   virtual HRESULT CreateLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR bstrPath) = 0;
   virtual HRESULT Authenticate(BSTR bstrMasterKey) = 0;
+  // The link target of the key (what CreateLink stored), an absent string when the key
+  // is no link. Added after the others, so their slots and DISPIDs stay as they were.
+  virtual HRESULT LookupLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR* pbstrPath) = 0;
 };
 
 // The server's one connection manager. A client's references on it keep the server

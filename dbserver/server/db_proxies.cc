@@ -66,6 +66,11 @@ class DBConnectionProxy final : public TypedProxy<IDBConnection> {
     return Call("CreateLink", {InArg(bstrMasterKey), InArg(bstrKey), InArg(bstrPath)});
   }
   HRESULT Authenticate(BSTR bstrMasterKey) override { return Call("Authenticate", {InArg(bstrMasterKey)}); }
+  HRESULT LookupLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR* pbstrPath) override {
+    if (pbstrPath == nullptr) return E_POINTER;
+    *pbstrPath = nullptr;  // [out], as LookupKey's
+    return Call("LookupLink", {InArg(bstrMasterKey), InArg(bstrKey), RefArg(pbstrPath)});
+  }
 
  private:
   HRESULT Call(std::string_view method, std::initializer_list<VARIANT> args) {

@@ -1,5 +1,6 @@
-// For tests: a program run with its standard input and output on pipes, so a test can
-// talk to it line by line while it runs. Killed, if still running, when destroyed.
+// For tests: a program run with its standard input and output on pipes, or all three
+// streams on a pseudo terminal, so a test can talk to it line by line while it runs.
+// Killed, if still running, when destroyed.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,12 @@ extern char** environ;
 
 class TestProgram {
  public:
+  // Asks for the program's standard input, output and error on one pseudo terminal, its
+  // controlling terminal in a session of its own: Write types, output() is what the
+  // terminal shows (with its "\r\n" line ends).
+  struct OnTerminal {};
+
+
   // Runs `program` with `args` in this process's environment; `merge_errors` sends its
   // standard error to the same pipe as its output.
   TestProgram(const char* program, const std::vector<std::string>& args, bool merge_errors = false) {
@@ -42,6 +50,31 @@ class TestProgram {
     ::close(out[1]);
     input_ = in[1];
     output_ = out[0];
+  }
+  TestProgram(const char* program, const std::vector<std::string>& args, OnTerminal) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0 || ::ptsname(terminal) == nullptr) {
+      if (terminal >= 0) ::close(terminal);
+      return;
+    }
+    const std::string device = ::ptsname(terminal);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, device.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program, &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    input_ = terminal;
+    output_ = ::fcntl(terminal, F_DUPFD_CLOEXEC, 0);
   }
   ~TestProgram() {
     CloseInput();

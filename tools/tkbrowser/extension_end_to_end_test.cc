@@ -539,8 +539,8 @@ TEST_F(ExtensionEndToEndTest, NavigatingAFrameForgetsTheFormsSoSaveStoresNothing
   // Loaded again and not navigated inside, the frameset's forms are saved.
   save_then_load("/index.html", 1);
   std::string tree = WebformsTree();
-  EXPECT_NE(tree.find("  frame-nav.html\n    quicksearch\n      q\n"), std::string::npos) << tree;
-  EXPECT_NE(tree.find("  frame-main.html\n    feedback\n      email\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("  frame-nav.html\n    quicksearch\n      q (value)\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("  frame-main.html\n    feedback\n      email (value)\n"), std::string::npos) << tree;
 
   // The frames' objects belong to the window's thread.
   RunOnWindowThread(window.frame, [&] { frames.clear(); });

@@ -64,6 +64,14 @@ HRESULT ListChildren(IDBConnection* connection, const BStr& master_key, std::str
   return hr;
 }
 
-bool HasSubKeys(const KeyChild& child) {
-  return (std::strtoul(child.flags.c_str(), nullptr, 16) & 0x1) != 0;
+namespace {
+
+bool HasFlag(const KeyChild& child, unsigned long bit) {
+  return (std::strtoul(child.flags.c_str(), nullptr, 16) & bit) != 0;
 }
+
+}  // namespace
+
+bool HasSubKeys(const KeyChild& child) { return HasFlag(child, 0x1); }
+bool HasValue(const KeyChild& child) { return HasFlag(child, 0x2); }
+bool IsLink(const KeyChild& child) { return HasFlag(child, 0x10); }

@@ -32,5 +32,7 @@ struct KeyChild {
 // The children of `key` as ListKeyValues gives them.
 HRESULT ListChildren(IDBConnection* connection, const BStr& master_key, std::string_view key,
                      std::vector<KeyChild>* children);
-// True when the flags text has bit 0x1 (the child has sub-keys).
+// Bits of the flags text: 0x1 the child has sub-keys, 0x2 a value, 0x10 a link.
 bool HasSubKeys(const KeyChild& child);
+bool HasValue(const KeyChild& child);
+bool IsLink(const KeyChild& child);

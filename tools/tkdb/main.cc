@@ -17,25 +17,31 @@ constexpr char kHelp[] = R"HELP(Usage: tkdb COMMAND DB [ARGS]
 A client of the Tavisko database server (TKDBSvr, started when needed). Each command
 opens the database file DB, does its work, saves it and frees it. DB is made absolute
 against the current folder. Passwords are never taken from the command line: they are
-read from the terminal without echo, or, when standard input is not a terminal, one
-line each from standard input.
+read from the terminal without echo (a new password twice, and refused when the two
+differ), or, when standard input is not a terminal, one line each from standard input.
 
 Commands:
-  create DB              create a new database (asks for its password)
+  create DB              create a new database (asks for its password) and say so
   info DB                print its name, owner, last modified and last accessed times
   ls DB [KEY]            list the children of KEY (default Userdata), one a line:
                          their flags in hexadecimal (1 sub-keys, 2 value, 10 link),
                          a tab, their name
-  tree DB [KEY]          print the names below KEY (default Userdata), indented by depth
+  tree DB [KEY]          print the names below KEY (default Userdata), indented by depth,
+                         each followed by " (value)" when it has a value and by
+                         " -> TARGET" when it is a link
   get DB KEY             print the value of KEY (nothing when it has none)
   set DB KEY [VALUE]     create KEY and the folders above it, with VALUE; without VALUE
                          or with -, the rest of standard input after the password
                          (less one final newline) is the value
-  link DB KEY TARGET     create KEY as a link to the key path TARGET
+  link DB KEY TARGET     create KEY as a link to the key path TARGET; a warning on
+                         standard error when TARGET does not exist
+                         (set and link refuse a KEY with an empty component, as in
+                         Userdata//x)
   rm DB KEY              remove KEY and everything below it
   owner DB [NAME]        print the owner, or set it to NAME
   name DB [NAME]         print the database's name, or set it to NAME
   passwd DB              change the password (asks for the old one, then the new one)
+                         and print where the backup of the old database went
   watch DB               print DatabaseChanged or DatabaseLogoutNow for each event of
                          the database, one a line, until interrupted; once it
                          watches it says so on standard error. A watcher that stops
@@ -63,9 +69,11 @@ Commands:
     While H is watched, each of its events is a line "event H DatabaseChanged" (or
     DatabaseLogoutNow), written before the reply of the command that caused it.
 
-Exit status: 0 success; 1 failure, with a line "tkdb: NAME (0xCODE)" on standard
-error, or "tkdb: could not save DB: CAUSE" when the database could not be saved; 2
-wrong usage.
+Exit status: 0 success; 1 failure, with a line "tkdb: CAUSE: NAME (0xCODE)" on
+standard error (CAUSE in words where tkdb can tell it: the server not registered or
+its program missing, no such file, a folder, not a database, a file already there, a
+wrong password, a missing key; otherwise "tkdb: NAME (0xCODE)"), or "tkdb: could not
+save DB: CAUSE" when the database could not be saved; 2 wrong usage.
 )HELP";
 
 }  // namespace

@@ -10,5 +10,11 @@
 // One password. On a terminal `prompt` goes to standard error and echo is off while
 // the line is typed. Nothing at the end of input.
 std::optional<std::string> ReadPassword(std::string_view prompt);
+
+// A password being chosen. On a terminal it is asked for twice, the second time with
+// "Repeat the password: ", and two different answers are refused; otherwise it is one
+// line, as ReadPassword reads it.
+enum class NewPassword { kRead, kEndOfInput, kMismatch };
+NewPassword ReadNewPassword(std::string_view prompt, std::string* password);
 // The rest of standard input without one final newline (a value given on stdin).
 std::string ReadRestOfInput();

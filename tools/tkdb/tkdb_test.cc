@@ -101,10 +101,22 @@ TEST(ErrorNamesTest, NamesServerAndPlatformCodes) {
       {E_FAIL, "E_FAIL"},
       {E_INVALIDARG, "E_INVALIDARG"},
       {RPC_E_DISCONNECTED, "RPC_E_DISCONNECTED"},
+      {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "ERROR_FILE_NOT_FOUND"},
+      {HRESULT_FROM_WIN32(ERROR_FILE_EXISTS), "ERROR_FILE_EXISTS"},
+      {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "ERROR_DISK_FULL"},
+      {HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "RPC_S_SERVER_UNAVAILABLE"},
+      // The same codes as these system codes keep their usual names.
+      {HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), "E_ACCESSDENIED"},
+      {HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), "E_INVALIDARG"},
       {MakeDbError(0x09), "UNKNOWN"},
+      {HRESULT_FROM_WIN32(9999), "UNKNOWN"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorName(c.code), c.name);
   EXPECT_EQ(DescribeError(DBE_KEY_NOT_FOUND), "DBE_KEY_NOT_FOUND (0x8063000D)");
+  // Every system code that a failed file or socket call becomes has a name.
+  for (int error = 1; error < 134; ++error) {
+    EXPECT_NE(ErrorName(HRESULT_FROM_WIN32(Win32ErrorFromErrno(error))), "UNKNOWN") << std::strerror(error);
+  }
 }
 
 struct Result {
@@ -206,13 +218,23 @@ class TkdbTest : public ::testing::Test {
     EXPECT_EQ(shell->ReadLine(), "ok");
     return shell;
   }
+  // `out` tells of the password change's backup: a file of the old database in the
+  // Backups folder beside it.
+  void ExpectBackupTold(const std::string& out) {
+    const std::string told = "Password changed; the old database is kept as ";
+    ASSERT_EQ(out.rfind(told, 0), 0u) << out;
+    ASSERT_TRUE(out.ends_with(".xml\n")) << out;
+    const std::string backup = out.substr(told.size(), out.size() - told.size() - 1);
+    EXPECT_EQ(backup.rfind(home_.path() + "/Backups/backup-", 0), 0u) << backup;
+    EXPECT_TRUE(std::filesystem::is_regular_file(backup)) << backup;
+  }
 
   TestHome home_;
   std::string db_;
 };
 
 TEST_F(TkdbTest, CommandsChangeAndShowTheDatabase) {
-  Succeed({"create", db_}, "pw\n");
+  EXPECT_EQ(Succeed({"create", db_}, "pw\n"), "Created the database " + db_ + "\n");
   Succeed({"set", db_, "Userdata/My Bank/PIN", "1234"}, "pw\n");
   Succeed({"set", db_, "Userdata/My Bank/Note"}, "pw\nline one\nline two\n");
   Succeed({"set", db_, "Userdata/Empty", "-"}, "pw\n");
@@ -220,10 +242,10 @@ TEST_F(TkdbTest, CommandsChangeAndShowTheDatabase) {
 
   EXPECT_EQ(Succeed({"get", db_, "Userdata/My Bank/PIN"}, "pw\n"), "1234\n");
   EXPECT_EQ(Succeed({"get", db_, "Userdata/My Bank/Note"}, "pw\n"), "line one\nline two\n");
-    EXPECT_EQ(Succeed({"get", db_, "Userdata/Empty"}, "pw\n"), "");
+  EXPECT_EQ(Succeed({"get", db_, "Userdata/Empty"}, "pw\n"), "");
   EXPECT_EQ(Succeed({"ls", db_}, "pw\n"), "1\tMy Bank\n0\tEmpty\n10\tAlias\n");
   EXPECT_EQ(Succeed({"ls", db_, "Userdata/My Bank"}, "pw\n"), "2\tPIN\n2\tNote\n");
-  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), "My Bank\n  PIN\n  Note\nEmpty\nAlias\n");
+  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), "My Bank\n  PIN (value)\n  Note (value)\nEmpty\nAlias -> Userdata/My Bank/PIN\n");
 
   Succeed({"rm", db_, "Userdata/My Bank"}, "pw\n");
   EXPECT_EQ(Succeed({"ls", db_}, "pw\n"), "0\tEmpty\n10\tAlias\n");
@@ -236,10 +258,11 @@ TEST_F(TkdbTest, CommandsChangeAndShowTheDatabase) {
   EXPECT_EQ(info.rfind("Name: Household\nOwner: Ann Example\nLast modified: ", 0), 0u) << info;
   EXPECT_NE(info.find("\nLast accessed: "), std::string::npos) << info;
 
-  Succeed({"passwd", db_}, "pw\nnew secret\n");
+  const std::string changed = Succeed({"passwd", db_}, "pw\nnew secret\n");
+  ExpectBackupTold(changed);
   Result old = Tkdb({"name", db_}, "pw\n");
   EXPECT_EQ(old.status, 1);
-  EXPECT_EQ(old.err, "tkdb: DBE_BAD_PASSWORD (0x80630006)\n");
+  EXPECT_EQ(old.err, "tkdb: the password is wrong: DBE_BAD_PASSWORD (0x80630006)\n");
   EXPECT_EQ(Succeed({"name", db_}, "new secret\n"), "Household\n");
 }
 
@@ -249,39 +272,170 @@ TEST_F(TkdbTest, TreeWalksThroughKeysNamedLikeTheTrees) {
   Succeed({"create", db_}, "pw\n");
   Succeed({"set", db_, "Webforms/example.com/login/Webforms", "field"}, "pw\n");
   Succeed({"set", db_, "Webforms/example.com/login/Userdata/inner", "deeper"}, "pw\n");
-  EXPECT_EQ(Succeed({"tree", db_, "Webforms"}, "pw\n"), "example.com\n  login\n    Webforms\n    Userdata\n      inner\n");
+  EXPECT_EQ(Succeed({"tree", db_, "Webforms"}, "pw\n"),
+            "example.com\n  login\n    Webforms (value)\n    Userdata\n      inner (value)\n");
   EXPECT_EQ(Succeed({"get", db_, "Webforms/example.com/login/Userdata/inner"}, "pw\n"), "deeper\n");
+
+  Succeed({"set", db_, "Userdata/Box/Userdata/inner", "nested"}, "pw\n");
+  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), "Box\n  Userdata\n    inner (value)\n");
+  EXPECT_EQ(Succeed({"tree", db_, "Userdata/Box/Userdata"}, "pw\n"), "inner (value)\n");
 }
 
+// The tree marks what each key holds; a link to a key that is not there is made, with
+// a warning.
+TEST_F(TkdbTest, TreeMarksValuesAndLinksAndLinkWarnsOfAMissingTarget) {
+  Succeed({"create", db_}, "pw\n");
+  Succeed({"set", db_, "Userdata/Folder/Item", "v"}, "pw\n");
+  Succeed({"set", db_, "Userdata/Folder", "note"}, "pw\n");
+  Succeed({"link", db_, "Userdata/To item", "Userdata/Folder/Item"}, "pw\n");
+  Succeed({"set", db_, "Userdata/Both", "v"}, "pw\n");
+  Succeed({"link", db_, "Userdata/Both", "Userdata/Folder"}, "pw\n");
+  Result dangling = Tkdb({"link", db_, "Userdata/Dangling", "Userdata/Nowhere"}, "pw\n");
+  EXPECT_EQ(dangling.status, 0);
+  EXPECT_EQ(dangling.err, "tkdb: warning: the target Userdata/Nowhere does not exist\n");
+  const std::string tree =
+      "Folder (value)\n  Item (value)\nTo item -> Userdata/Folder/Item\nBoth (value) -> Userdata/Folder\n"
+      "Dangling -> Userdata/Nowhere\n";
+  EXPECT_EQ(Succeed({"tree", db_}, "pw\n"), tree);
+  EXPECT_EQ(Succeed({"tree", db_, "Userdata/"}, "pw\n"), tree);
+}
+
+// Each failure is told by its cause, with the code after it; the causes that share a
+// code are told apart by what is at the path.
 TEST_F(TkdbTest, FailuresAndUsageErrorsHaveTheirStatusAndMessage) {
   Succeed({"create", db_}, "pw\n");
+  const std::string& home = home_.path();
+  const std::string folder = home + "/A folder", not_xml = home + "/notes.txt", no_info = home + "/other.xml",
+                    missing = home + "/missing.xml";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::ofstream(not_xml) << "just some notes\n";
+  std::ofstream(no_info) << "<?xml version=\"1.0\"?><Tavisko><Userdata/></Tavisko>\n";
   struct Case {
     Words args;
-    const char* input;
+    std::string input;
     int status;
-    const char* err;  // null: any message
+    std::string err;  // empty: any message
   } cases[] = {
-      {{"get", db_, "Userdata/x"}, "wrong\n", 1, "tkdb: DBE_BAD_PASSWORD (0x80630006)\n"},
-      {{"get", db_, "Userdata/x"}, "pw\n", 1, "tkdb: DBE_KEY_NOT_FOUND (0x8063000D)\n"},
+      {{"get", db_, "Userdata/x"}, "wrong\n", 1, "tkdb: the password is wrong: DBE_BAD_PASSWORD (0x80630006)\n"},
+      {{"get", db_, "Userdata/x"}, "\n", 1, "tkdb: the password is empty: DBE_BAD_PASSWORD (0x80630006)\n"},
+      {{"get", db_, "Userdata/x"}, "", 1, "tkdb: no password given\n"},
+      {{"get", db_, "Userdata/x"}, "pw\n", 1, "tkdb: there is no key Userdata/x: DBE_KEY_NOT_FOUND (0x8063000D)\n"},
+      {{"ls", db_, "/Webforms/x/"}, "pw\n", 1,
+       "tkdb: there is no key /Webforms/x/: DBE_KEY_NOT_FOUND (0x8063000D)\n"},
+      {{"rm", db_, "Bank/x"}, "pw\n", 1,
+       "tkdb: there is no key Bank/x (key paths begin with Userdata/ or Webforms/): DBE_KEY_NOT_FOUND (0x8063000D)\n"},
+      {{"tree", db_, "userdata"}, "pw\n", 1,
+       "tkdb: there is no key userdata (key paths begin with Userdata/ or Webforms/): DBE_KEY_NOT_FOUND (0x8063000D)\n"},
+      {{"set", db_, "Userdata//x", "v"}, "pw\n", 1, "tkdb: the key path Userdata//x has an empty component\n"},
+      {{"link", db_, "//Userdata/x", "Userdata"}, "pw\n", 1,
+       "tkdb: the key path //Userdata/x has an empty component\n"},
       {{"rm", db_, "Userdata"}, "pw\n", 1, "tkdb: DBE_DELETE_ROOT (0x80630010)\n"},
       {{"owner", db_, "Ann\x01"}, "pw\n", 1, "tkdb: DBE_BAD_CHARACTER (0x8063001D)\n"},
       {{"link", db_, "Userdata/a", "Userdata/\x1F"}, "pw\n", 1, "tkdb: DBE_BAD_CHARACTER (0x8063001D)\n"},
-      {{"create", db_}, "pw\n", 1, nullptr},
-      {{"ls", home_.path() + "/missing.xml"}, "pw\n", 1, "tkdb: DBE_BAD_LOCATION (0x80630007)\n"},
-      {{"get", db_, "Userdata/x"}, "", 1, nullptr},
-      {{}, "", 2, nullptr},
-      {{"frobnicate", db_}, "pw\n", 2, nullptr},
-      {{"get", db_}, "pw\n", 2, nullptr},
-      {{"link", db_, "a", "b", "c"}, "pw\n", 2, nullptr},
-      {{"shell", "extra"}, "", 2, nullptr},
+      {{"ls", missing}, "pw\n", 1, "tkdb: there is no file " + missing + ": DBE_BAD_LOCATION (0x80630007)\n"},
+      {{"ls", folder}, "pw\n", 1, "tkdb: " + folder + " is a folder: DBE_BAD_LOCATION (0x80630007)\n"},
+      {{"ls", not_xml}, "pw\n", 1, "tkdb: " + not_xml + " is not a database: DBE_BAD_LOCATION (0x80630007)\n"},
+      {{"ls", no_info}, "pw\n", 1, "tkdb: " + no_info + " is not a database: DBE_BAD_DBINFO (0x8063000A)\n"},
+      {{"create", db_}, "pw\n", 1, "tkdb: " + db_ + " already exists: DBE_FILE_WRITE (0x8063000E)\n"},
+      {{"create", folder}, "pw\n", 1, "tkdb: " + folder + " is a folder: DBE_FILE_WRITE (0x8063000E)\n"},
+      {{"create", home + "/nowhere/new.xml"}, "pw\n", 1,
+       "tkdb: there is no folder " + home + "/nowhere: DBE_FILE_WRITE (0x8063000E)\n"},
+      {{"create", missing}, "\n", 1, "tkdb: the password is empty: DBE_BAD_PASSWORD (0x80630006)\n"},
+      {{}, "", 2, ""},
+      {{"frobnicate", db_}, "pw\n", 2, ""},
+      {{"get", db_}, "pw\n", 2, ""},
+      {{"link", db_, "a", "b", "c"}, "pw\n", 2, ""},
+      {{"shell", "extra"}, "", 2, ""},
   };
   for (const Case& c : cases) {
     std::string name = c.args.empty() ? "(none)" : c.args[0];
     Result result = Tkdb(c.args, c.input);
     EXPECT_EQ(result.status, c.status) << name << ": " << result.err;
-    if (c.err) EXPECT_EQ(result.err, c.err) << name;
+    if (!c.err.empty()) EXPECT_EQ(result.err, c.err) << name;
     else EXPECT_NE(result.err, "") << name;
   }
+  // Nothing was made by the refused commands.
+  EXPECT_EQ(Succeed({"ls", db_}, "pw\n"), "");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(ReadWholeFile(not_xml), "just some notes\n");
+
+  // A database that a client holds open cannot be created again.
+  TestProgram shell(TKDB_PROGRAM, {"shell"});
+  ASSERT_TRUE(shell.started());
+  ASSERT_TRUE(shell.Write("open " + QuoteValue(db_) + " pw\n"));
+  ASSERT_TRUE(shell.ReadUntil("\n")) << shell.output();
+  EXPECT_EQ(Tkdb({"create", db_}, "pw\n").err, "tkdb: " + db_ + " is open already: DBE_ALREADY_OPEN (0x80630004)\n");
+}
+
+// A server that is not registered, whose program is gone, or that does not start.
+TEST_F(TkdbTest, ServerFailuresAreToldByTheirCause) {
+  // No server runs yet: each tkdb below has to start one.
+  Result unregistered = RunProgram(home_.path(), TKDBSVR_PROGRAM, {"/UnregServer"}, "");
+  ASSERT_EQ(unregistered.status, 0) << unregistered.err;
+  EXPECT_EQ(Tkdb({"ls", db_}, "pw\n").err,
+            "tkdb: the database server is not registered (run TKDBSvr /RegServer): REGDB_E_CLASSNOTREG (0x80040154)\n");
+  EXPECT_FALSE(std::filesystem::exists(db_));
+
+  // Registered from a copy that is then removed.
+  const std::string program = home_.path() + "/server/TKDBSvr";
+  ASSERT_TRUE(std::filesystem::create_directory(home_.path() + "/server"));
+  ASSERT_TRUE(std::filesystem::copy_file(TKDBSVR_PROGRAM, program));
+  Result registered = RunProgram(home_.path(), program.c_str(), {"/RegServer"}, "");
+  ASSERT_EQ(registered.status, 0) << registered.err;
+  ASSERT_TRUE(std::filesystem::remove(program));
+  EXPECT_EQ(Tkdb({"ls", db_}, "pw\n").err,
+            "tkdb: the database server program is missing: " + program + ": CO_E_SERVER_EXEC_FAILURE (0x80080005)\n");
+
+  // A program there that exits without serving.
+  std::ofstream(program) << "#!/bin/sh\nexit 1\n";
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+  EXPECT_EQ(Tkdb({"ls", db_}, "pw\n").err,
+            "tkdb: the database server " + program + " did not start: CO_E_SERVER_EXEC_FAILURE (0x80080005)\n");
+}
+
+// At a terminal a new password is typed twice without echo, and two different ones are
+// refused; the old password of a change is asked for once.
+TEST_F(TkdbTest, NewPasswordsAreAskedForTwiceAtATerminal) {
+  struct Answer {
+    std::string prompt, typed;
+  };
+  // Runs tkdb on a terminal, typing each answer once its prompt shows; gives the exit
+  // status, and what the terminal showed in `shown`.
+  auto at_terminal = [](const Words& args, const std::vector<Answer>& answers, std::string* shown) {
+    TestProgram program(TKDB_PROGRAM, args, TestProgram::OnTerminal{});
+    EXPECT_TRUE(program.started());
+    for (const Answer& answer : answers) {
+      EXPECT_TRUE(program.ReadUntil(answer.prompt)) << program.output();
+      EXPECT_TRUE(program.Write(answer.typed + "\n"));
+    }
+    EXPECT_TRUE(program.ReadToEnd(std::chrono::minutes(1)));
+    *shown = program.output();
+    return program.Wait();
+  };
+  const std::string secret = "s3cret-w0rd", fresh = "fr3sh-w0rd";
+  std::string shown;
+  EXPECT_EQ(at_terminal({"create", db_}, {{"Password: ", secret}, {"Repeat the password: ", fresh}}, &shown), 1);
+  EXPECT_NE(shown.find("tkdb: the passwords do not match"), std::string::npos) << shown;
+  EXPECT_FALSE(std::filesystem::exists(db_));
+
+  EXPECT_EQ(at_terminal({"create", db_}, {{"Password: ", secret}, {"Repeat the password: ", secret}}, &shown), 0);
+  EXPECT_NE(shown.find("Created the database " + db_), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(secret), std::string::npos) << "echoed: " << shown;
+
+  const std::vector<Answer> mismatch = {
+      {"Password: ", secret}, {"New password: ", fresh}, {"Repeat the password: ", fresh + "x"}};
+  EXPECT_EQ(at_terminal({"passwd", db_}, mismatch, &shown), 1);
+  EXPECT_NE(shown.find("tkdb: the passwords do not match"), std::string::npos) << shown;
+  EXPECT_EQ(Tkdb({"name", db_}, secret + "\n").status, 0) << "the old password still opens it";
+
+  const std::vector<Answer> change = {
+      {"Password: ", secret}, {"New password: ", fresh}, {"Repeat the password: ", fresh}};
+  EXPECT_EQ(at_terminal({"passwd", db_}, change, &shown), 0);
+  EXPECT_NE(shown.find("Password changed; the old database is kept as " + home_.path() + "/Backups/backup-"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find(fresh), std::string::npos) << "echoed: " << shown;
+  EXPECT_EQ(Tkdb({"name", db_}, fresh + "\n").status, 0);
 }
 
 // Whether the folder of `db` holds a temporary file of one of its saves.
@@ -307,7 +461,8 @@ TEST_F(TkdbTest, ASaveThatFailsIsAFailureAndTheFileStaysAsItWas) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err, "tkdb: could not save DB: file too large\n");
   EXPECT_EQ(Succeed({"get", db_, "Userdata/Small"}, "pw\n"), "kept\n");
-  EXPECT_EQ(Tkdb({"get", db_, "Userdata/Big"}, "pw\n").err, "tkdb: DBE_KEY_NOT_FOUND (0x8063000D)\n");
+  EXPECT_EQ(Tkdb({"get", db_, "Userdata/Big"}, "pw\n").err,
+            "tkdb: there is no key Userdata/Big: DBE_KEY_NOT_FOUND (0x8063000D)\n");
 
   TestProgram shell(TKDB_PROGRAM, {"shell"});
   ASSERT_TRUE(shell.started());
