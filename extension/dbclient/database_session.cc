@@ -65,6 +65,7 @@ DatabaseSession::~DatabaseSession() {
 }
 
 bool DatabaseSession::Connect(bool subscribe) {
+  owner_.Check("database session");
   if (!manager_) {
     InstallLocalServerActivator();
     RegisterDatabaseProxies();
@@ -98,6 +99,7 @@ bool DatabaseSession::Connect(bool subscribe) {
 }
 
 void DatabaseSession::Disconnect() {
+  owner_.Check("database session");
   Unsubscribe();
   if (connection_) {
     connection_.Reset();
@@ -107,7 +109,13 @@ void DatabaseSession::Disconnect() {
 }
 
 bool DatabaseSession::IsConnected() {
+  owner_.Check("database session");
   if (!connection_) return false;
+  if (ReadRememberedPassword().empty()) {
+    Disconnect();
+    ConfirmLoggedIn(login_state_);
+    return false;
+  }
   if (SUCCEEDED(connection_->Test())) return true;
   LoseServer();
   return false;
