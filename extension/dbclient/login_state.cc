@@ -21,7 +21,7 @@ constexpr UINT kDeliverMessage = WM_APP + 1;
 class LoginState::Mailbox {
  public:
   // Creates the window on the calling thread, which owns it.
-  Mailbox(LoginState* state) : state_(state) {
+  explicit Mailbox(LoginState* state) : state_(state) {
     static const bool registered = [] {
       WNDCLASSEXA wc{};
       wc.cbSize = sizeof wc;
@@ -141,8 +141,11 @@ void LoginState::Broadcast() {
       }
     }
   }
-  // A mailbox gone meanwhile has no window any more, and the post fails harmlessly.
-  for (const auto& [window, id] : elsewhere) PostMessageA(window, kDeliverMessage, id, logged_in ? 1 : 0);
+  // A mailbox gone meanwhile has no window any more, and the post fails harmlessly; one
+  // whose window could not be made reaches no one (a null window would mean this thread).
+  for (const auto& [window, id] : elsewhere) {
+    if (window != nullptr) PostMessageA(window, kDeliverMessage, id, logged_in ? 1 : 0);
+  }
   for (uint64_t id : here) Deliver(id, logged_in);
 }
 
