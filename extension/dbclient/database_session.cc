@@ -100,6 +100,7 @@ DatabaseSession::~DatabaseSession() {
 }
 
 bool DatabaseSession::Connect(bool subscribe) {
+  owner_.Check("database session");
   if (!manager_) {
     InstallLocalServerActivator();
     RegisterDatabaseProxies();
@@ -133,6 +134,7 @@ bool DatabaseSession::Connect(bool subscribe) {
 }
 
 void DatabaseSession::Disconnect() {
+  owner_.Check("database session");
   Unsubscribe();
   if (connection_) {
     connection_.Reset();
@@ -143,7 +145,13 @@ void DatabaseSession::Disconnect() {
 }
 
 bool DatabaseSession::IsConnected() {
+  owner_.Check("database session");
   if (!connection_) return false;
+  if (ReadRememberedPassword().empty()) {
+    Disconnect();
+    ConfirmLoggedIn(login_state_);
+    return false;
+  }
   if (SUCCEEDED(connection_->Test())) return true;
   LoseServer();
   return false;

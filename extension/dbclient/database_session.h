@@ -2,8 +2,10 @@
 // the connection to the remembered database, and the subscription to its events.
 // Each side panel and each browser helper object's form manager owns one; all of them
 // connect with the remembered login, so they share the server's one open of the
-// database. A session belongs to its component's thread: its calls, and the events it
-// receives, run there.
+// database. A session belongs to the thread that made it (its component's): its calls,
+// its channel to the server, its proxies and the events it receives are that thread's,
+// and in Debug builds a Connect, Disconnect or IsConnected on another thread aborts the
+// process (owner_thread.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "dbserver/server/db_interfaces.h"
+#include "platform/base/owner_thread.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/unknown.h"
@@ -55,10 +58,13 @@ class DatabaseSession {
   // the sessions of every window failing together make one message.
   void Disconnect();
 
-  // True when a connection is held and the server answers its Test. When the server
-  // has gone, the session lets go of everything it held from it (the next Connect
-  // activates a new server), and the process is logged out, so that every observer
-  // drops its own dead connection; the remembered login is kept for the next login.
+  // True when a connection is held, the remembered password can still be read and the
+  // server answers its Test. When the server has gone, the session lets go of
+  // everything it held from it (the next Connect activates a new server), and the
+  // process is logged out, so that every observer drops its own dead connection; the
+  // remembered login is kept for the next login. When the password has been erased
+  // (another process logged out), the session disconnects and the process is logged
+  // out (ConfirmLoggedIn), since every data call would carry an empty master key.
   bool IsConnected();
 
   // The remembered password, read anew from the registry: the master key of every
@@ -82,6 +88,7 @@ class DatabaseSession {
   void Unsubscribe();
   void LoseServer();
 
+  OwnerThread owner_;
   LoginState& login_state_;
   ComPtr<IDBObjMgr> manager_;
   ComPtr<IDBConnection> connection_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -273,5 +274,73 @@ TEST_F(DatabaseSessionTest, EnsureConnectedOpensByItselfOnlyWhenAllowed) {
     login_state_.Unregister(&observer);
   }
 }
+
+// Another process's logout erases the password that every process reads: the next
+// use of a connected session finds it gone, disconnects and logs this process out, so
+// that no data call goes out with an empty master key.
+TEST_F(DatabaseSessionTest, AnErasedPasswordLogsTheProcessOutAtTheNextUse) {
+  SaveRememberedLogin(db_path_, "secret");
+  Log log;
+  RecordingObserver observer(&log);
+  login_state_.Register(&observer);
+  DatabaseSession session(login_state_);
+  ASSERT_TRUE(session.Connect(true));
+  login_state_.SetLoggedIn(true);
+  EXPECT_TRUE(ConfirmLoggedIn(login_state_));
+  EXPECT_TRUE(session.IsConnected());
+  EXPECT_TRUE(log.empty());
+
+  ForgetRememberedPassword();  // as another process's logout does
+  bool declined = false;
+  EXPECT_FALSE(EnsureConnected(session, false, declined, [] { return false; }));
+  EXPECT_EQ(session.connection(), nullptr);
+  EXPECT_FALSE(login_state_.IsLoggedIn());
+  EXPECT_EQ(log, Log{"logout"});
+  EXPECT_FALSE(ConfirmLoggedIn(login_state_));
+  EXPECT_EQ(log, Log{"logout"}) << "logged out once";
+  EXPECT_EQ(ReadRememberedPath(), db_path_);
+  login_state_.Unregister(&observer);
+}
+
+// The same check without a session: the hub's Fill, Save and expiry timer.
+TEST_F(DatabaseSessionTest, ConfirmLoggedInLogsOutOnlyALoginWhosePasswordWasErased) {
+  const struct {
+    const char* what;
+    bool logged_in;
+    const char* password;
+    bool confirmed;
+    Log log;
+  } cases[] = {
+      {"logged in", true, "secret", true, {}},
+      {"logged in, password erased", true, "", false, {"logout"}},
+      {"logged out", false, "secret", false, {}},
+      {"logged out, no password", false, "", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveRememberedLogin(db_path_, c.password);
+    login_state_.SetLoggedIn(c.logged_in);
+    Log log;
+    RecordingObserver observer(&log);
+    login_state_.Register(&observer);
+    EXPECT_EQ(ConfirmLoggedIn(login_state_), c.confirmed);
+    EXPECT_EQ(login_state_.IsLoggedIn(), c.confirmed);
+    EXPECT_EQ(log, c.log);
+    login_state_.Unregister(&observer);
+  }
+}
+
+#ifndef NDEBUG
+// A session belongs to the thread that made it: a use on another thread would share
+// that thread's channel to the server, so Debug builds end the process at once.
+TEST_F(DatabaseSessionTest, ASessionUsedOnAnotherThreadAbortsInDebugBuilds) {
+  SaveRememberedLogin(db_path_, "secret");
+  DatabaseSession session(login_state_);
+  ASSERT_TRUE(session.Connect(false));
+  EXPECT_DEATH(std::thread([&] { session.IsConnected(); }).join(),
+               "database session used on a thread that does not own it");
+  EXPECT_TRUE(session.IsConnected());
+}
+#endif
 
 }  // namespace

@@ -56,78 +56,85 @@ TEST(LoginStateTest, AnEntryRemovedDuringABroadcastIsNotCalledAfterwards) {
   EXPECT_TRUE(log.empty());
 }
 
-// Windows on two threads register, broadcast at the same time and unregister: every
-// broadcast reaches both observers, and none reaches them after they left.
-TEST(LoginStateTest, ObserversOnTwoThreadsEachSeeEveryBroadcast) {
+// Counts its calls and whether any came on another thread than the one that made it.
+struct CountingObserver : LoginObserver {
+  void OnLogin() override { Count(); }
+  void OnLogout() override { Count(); }
+  void Count() {
+    if (std::this_thread::get_id() != owner) ++foreign_calls;
+    ++calls;
+  }
+  std::thread::id owner = std::this_thread::get_id();
+  std::atomic<int> calls{0};
+  std::atomic<int> foreign_calls{0};
+};
+
+// Windows on two threads register and broadcast at the same time: every broadcast
+// reaches both observers, each only on its own thread, and none after they left.
+TEST(LoginStateTest, ObserversOnTwoThreadsSeeEveryBroadcastOnTheirOwnThread) {
   TestHome home;
   constexpr int kBroadcasts = 500;
-  struct CountingObserver : LoginObserver {
-    void OnLogin() override { ++calls; }
-    void OnLogout() override { ++calls; }
-    std::atomic<int> calls{0};
-  };
-  CountingObserver observers[2];
   LoginState state;
   std::barrier registered(2), broadcast(2);
-  auto window_thread = [&](CountingObserver* mine) {
-    state.Register(mine);
+  std::atomic<int> calls[2] = {0, 0}, foreign[2] = {0, 0};
+  auto window_thread = [&](int mine) {
+    CountingObserver observer;
+    state.Register(&observer);
     registered.arrive_and_wait();
     for (int i = 0; i < kBroadcasts; ++i) {
       state.SetLoggedIn(i % 2 == 0);
       state.Broadcast();
     }
+    EXPECT_TRUE(PumpMessagesUntil([&] { return observer.calls == 2 * kBroadcasts; })) << observer.calls;
     broadcast.arrive_and_wait();
-    state.Unregister(mine);
+    state.Unregister(&observer);
+    calls[mine] = observer.calls.load();
+    foreign[mine] = observer.foreign_calls.load();
   };
-  std::thread one(window_thread, &observers[0]);
-  std::thread two(window_thread, &observers[1]);
+  std::thread one(window_thread, 0);
+  std::thread two(window_thread, 1);
   one.join();
   two.join();
-  for (const CountingObserver& observer : observers) EXPECT_EQ(observer.calls, 2 * kBroadcasts);
-  state.Broadcast();
-  for (const CountingObserver& observer : observers) EXPECT_EQ(observer.calls, 2 * kBroadcasts);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(calls[i], 2 * kBroadcasts);
+    EXPECT_EQ(foreign[i], 0);
+  }
 }
 
-// Unregister on one thread while a broadcast on another is inside that observer's
-// call returns only after the call has ended, so the observer may then be destroyed.
-TEST(LoginStateTest, UnregisterWaitsForTheObserversRunningCallOnAnotherThread) {
+// A broadcast on another thread returns without waiting for the observer's thread,
+// which runs the calls later in the order they were broadcast; a call still queued
+// when the observer unregisters is dropped.
+TEST(LoginStateTest, CallsHandedToAnotherThreadKeepTheirOrderAndEndWithUnregister) {
   TestHome home;
-  std::promise<void> entered, release;
-  std::atomic<bool> call_ended{false};
-  struct BlockingObserver : LoginObserver {
-    void OnLogin() override {}
-    void OnLogout() override {
-      entered->set_value();
-      release->get_future().wait();
-      call_ended->store(true);
-    }
-    std::promise<void>* entered;
-    std::promise<void>* release;
-    std::atomic<bool>* call_ended;
-  } observer;
-  observer.entered = &entered;
-  observer.release = &release;
-  observer.call_ended = &call_ended;
-
   LoginState state;
-  state.Register(&observer);
-  std::thread broadcaster([&] { state.Broadcast(); });
-  entered.get_future().wait();
-  std::promise<void> unregistering;
-  bool ended_when_unregister_returned = false;
-  std::thread leaver([&] {
-    unregistering.set_value();
+  Log log;
+  RecordingObserver observer(&log);
+  std::promise<void> registered, broadcast_done, pumped, last_broadcast;
+  std::thread window([&] {
+    CountingObserver witness;  // keeps the thread's mailbox after `observer` left
+    state.Register(&observer);
+    state.Register(&witness);
+    registered.set_value();
+    broadcast_done.get_future().wait();  // busy: no messages handled meanwhile
+    EXPECT_TRUE(PumpMessagesUntil([&] { return witness.calls == 3; }));
+    pumped.set_value();
+    last_broadcast.get_future().wait();
     state.Unregister(&observer);
-    ended_when_unregister_returned = call_ended.load();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return witness.calls == 4; }));
+    state.Unregister(&witness);
   });
-  unregistering.get_future().wait();
-  // Give the leaver time to reach its wait; without it the check below could pass by
-  // luck, never fail wrongly.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  release.set_value();
-  leaver.join();
-  broadcaster.join();
-  EXPECT_TRUE(ended_when_unregister_returned);
+  registered.get_future().wait();
+  for (bool logged_in : {true, false, true}) {
+    state.SetLoggedIn(logged_in);
+    state.Broadcast();
+  }
+  broadcast_done.set_value();
+  pumped.get_future().wait();
+  EXPECT_EQ(log, (Log{"login", "logout", "login"}));
+  state.Broadcast();
+  last_broadcast.set_value();
+  window.join();
+  EXPECT_EQ(log.size(), 3u) << "the call queued before Unregister was dropped";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // that what the code stores is seen as stored.
 #pragma once
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "extension/dbclient/login_state.h"
 #include "platform/base/test_home.h"
 #include "platform/registry/registry.h"
+#include "platform/win/window.h"
 
 inline constexpr const char* kSettingsSubKey = "Software\\Orvane\\Tavisko";
 
@@ -66,6 +68,19 @@ inline std::optional<DWORD> RawNumber(std::string_view name) {
   DWORD number;
   std::memcpy(&number, value->data.data(), sizeof number);
   return number;
+}
+
+// Handles the calling thread's messages, the login calls handed to its observers among
+// them, until `done` holds; false when it still does not after ten seconds.
+inline bool PumpMessagesUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Sleep(1);
+  }
+  return true;
 }
 
 // A test with its own per-user state and an existing (empty) settings key.

@@ -65,11 +65,13 @@ bool FormManager::SaveForms() {
   if (!EnsureConnected()) return false;
   const BStr master_key = session_.GetMasterKey();
   const BStr no_value(u"");
+  bool stored = false;
   for (const FormRecord& record : forms_) {
     ComPtr<IDBConnection> db = Connection(session_);
     if (!db) break;
     if (FAILED(db->CreateKey(master_key.Get(), BStr::FromUtf8(FormKeyPath(record.key())).Get(), no_value.Get())))
       continue;
+    stored = true;
     for (size_t i = 0; i < record.size() && db; ++i) {
       const FormPair& pair = record.pair(i);
       std::optional<std::string> path = FieldKeyPath(record.key(), pair.name);
@@ -80,7 +82,7 @@ bool FormManager::SaveForms() {
     }
   }
   ReportFormState();
-  return true;
+  return stored;
 }
 
 void FormManager::ReportFormState() {

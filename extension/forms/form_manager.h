@@ -55,7 +55,9 @@ class FormManager : public LoginObserver {
   // Stores every recorded form: its key (with no value), then each of its pairs whose
   // name and value are both non-empty; a form whose key cannot be created is skipped,
   // failed field writes are ignored. Then ReportFormState. False, with nothing done,
-  // when no form is recorded or no connection is to be had.
+  // when no form is recorded or no connection is to be had (the remembered password
+  // erased by another process included: EnsureConnected), and false when no form's key
+  // could be stored.
   bool SaveForms();
   // Posts TOOLBAR_FORM_STATE 0; with recorded forms 2; then, connected, 1 when the
   // database holds the key of at least one recorded form.

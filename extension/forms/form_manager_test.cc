@@ -441,6 +441,22 @@ TEST_F(FormManagerTest, SavesTheRecordedFormsAndReportsTheToolbarStates) {
   EXPECT_EQ(Posted(), StateList{});
 }
 
+// Another process's logout erases the password that this process's sessions read:
+// the next save finds it gone, stores nothing, says so, and logs this process out; the
+// form state tells the toolbar there is nothing to fill.
+TEST_F(FormManagerTest, ASaveAfterAnotherProcessLoggedOutStoresNothingAndLogsOut) {
+  OnWindow([&] { LogIn(); });
+  Load(site_.Url("/login.html"));
+  EXPECT_EQ(Posted(), (StateList{0, 2}));
+  Type(0, "username", "ann");
+  ForgetRememberedPassword();  // as the other process's logout does
+  EXPECT_FALSE(Save());
+  EXPECT_EQ(Posted(), StateList{3}) << "the logout, and no state 1";
+  EXPECT_FALSE(login_.IsLoggedIn());
+  OnWindow([&] { EXPECT_EQ(manager_->session().connection(), nullptr); });
+  EXPECT_EQ(Stored("Webforms/127.0.0.1/login.html/login/username"), "<missing>");
+}
+
 // What a save stores and what a fill puts back, for every kind of field, on a page
 // whose values were changed in between; what is no field is neither stored nor filled
 // although the database holds values under those names.

@@ -108,7 +108,7 @@ void HubWindow::ToggleLogin() {
   }
 }
 
-bool HubWindow::EnsureLoggedIn() { return login_.IsLoggedIn() || LoginToDatabase(login_, module_); }
+bool HubWindow::EnsureLoggedIn() { return ConfirmLoggedIn(login_) || LoginToDatabase(login_, module_); }
 
 void HubWindow::FillForms() {
   if (EnsureLoggedIn()) WalkForms(browser_, FormWalkMode::kFill, forms_);
@@ -132,6 +132,7 @@ void HubWindow::RunFirstRun() {
   ShowBrowserBarOf(browser_, CLSID_TBARTavisko, true);
 }
 
+// Also notices a login that another process ended by erasing the shared password.
 void HubWindow::CheckLogin() {
-  if (login_.IsLoggedIn()) CheckLoginExpiry(login_);
+  if (ConfirmLoggedIn(login_)) CheckLoginExpiry(login_);
 }

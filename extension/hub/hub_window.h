@@ -14,7 +14,8 @@ inline constexpr DWORD kHubWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS
 // The first run: about a second after an attach that finds it not finished.
 inline constexpr UINT_PTR kFirstRunTimer = 11;
 inline constexpr UINT kFirstRunDelay = 1000;
-// The login-expiry check, for the life of the window.
+// The login-expiry check, for the life of the window; it also notices a login that
+// another process ended.
 inline constexpr UINT_PTR kLoginExpiryTimer = 13;
 inline constexpr UINT kLoginExpiryInterval = 10000;
 
@@ -52,8 +53,9 @@ class HubWindow {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   void ToggleLogin();
-  // The toolbar's Fill and Save: after a login when nobody is logged in; nothing when
-  // that login fails.
+  // The toolbar's Fill and Save: after a login when nobody is logged in, or when the
+  // login has been ended by another process (ConfirmLoggedIn); nothing when that login
+  // fails.
   void FillForms();
   void SaveForms();
   bool EnsureLoggedIn();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "extension/dbclient/login_expiry.h"
+#include "extension/dbclient/remembered_login.h"
+#include "extension/dbclient/session_test_support.h"
 #include "extension/hub/helper_object.h"
 #include "extension/hub/hub_messages.h"
 #include "extension/hub/hub_test_support.h"
@@ -59,8 +61,7 @@ class HubLoginTest : public HubBrowserTest {
   static void RememberLogin(int64_t age_at_first_check) {
     WriteNumberSetting(kDBPersistLoginInfo, kLoginUntilInactive);
     WriteNumberSetting(kDBPersistTime, 10);
-    WriteTextSetting(kDBLastDBPath, "/data/Tavisko/mine.tdb");
-    WriteTextSetting(kDBLastDBPassword, "0123456789ABCDEF");
+    SaveRememberedLogin("/data/Tavisko/mine.tdb", "pw");
     const int64_t first_check = kStart + kLoginExpiryInterval / 1000;
     WriteNumberSetting(kDBLastLoginTime, static_cast<DWORD>(first_check - age_at_first_check));
   }
@@ -70,6 +71,7 @@ class HubLoginTest : public HubBrowserTest {
   DWORD cookie_ = 0;
 };
 
+// It also logs out a login that another process ended by erasing the password.
 TEST_F(HubLoginTest, TheExpiryTimerLogsOutOnlyALoggedInUserWhoseLoginIsOverTenMinutesOld) {
   const struct {
     const char* what;
@@ -77,15 +79,18 @@ TEST_F(HubLoginTest, TheExpiryTimerLogsOutOnlyALoggedInUserWhoseLoginIsOverTenMi
     int64_t age_at_first_check;
     int checks;
     bool still_logged_in;
+    bool erased_elsewhere = false;  // another process's logout erased the password
   } cases[] = {
       {"601 seconds", true, 601, 1, false},
       {"exactly 600 seconds", true, 600, 1, true},
       {"600 seconds, then 610 at the next check", true, 600, 2, false},
       {"logged out already", false, 601, 1, false},
+      {"a fresh login whose password another process erased", true, 0, 1, false, true},
   };
   for (const auto& c : cases) {
     ScopedManualClock clock(kStart);
     RememberLogin(c.age_at_first_check);
+    if (c.erased_elsewhere) ForgetRememberedPassword();
     login_.SetLoggedIn(c.logged_in);
     observer_.logouts = 0;
     BrowserWindow& window = OpenLogged();
@@ -98,8 +103,9 @@ TEST_F(HubLoginTest, TheExpiryTimerLogsOutOnlyALoggedInUserWhoseLoginIsOverTenMi
     }
     const bool expired = c.logged_in && !c.still_logged_in;
     EXPECT_EQ(login_.IsLoggedIn(), c.still_logged_in) << c.what;
-    EXPECT_EQ(observer_.logouts, expired ? 1 : 0) << c.what;
-    EXPECT_EQ(ReadSetting(kDBLastDBPassword).text(), expired ? "" : "0123456789ABCDEF") << c.what;
+    // The window's thread hands the logout to this thread's observer.
+    EXPECT_TRUE(PumpMessagesUntil([&] { return observer_.logouts == (expired ? 1 : 0); })) << c.what;
+    EXPECT_EQ(ReadRememberedPassword(), expired || c.erased_elsewhere ? "" : "pw") << c.what;
     EXPECT_EQ(ReadSetting(kDBLastDBPath).text(), "/data/Tavisko/mine.tdb") << c.what;
     Close(window);
   }
@@ -112,7 +118,7 @@ TEST_F(HubLoginTest, LoginToggleLogsOutALoggedInUser) {
   login_.SetLoggedIn(true);
   EXPECT_EQ(SendMessageA(hub, HUB_LOGIN_TOGGLE, 0, 0), 0);
   EXPECT_FALSE(login_.IsLoggedIn());
-  EXPECT_EQ(observer_.logouts, 1);
+  EXPECT_TRUE(PumpMessagesUntil([&] { return observer_.logouts == 1; }));
   EXPECT_EQ(ReadSetting(kDBLastDBPassword).text(), "");
   EXPECT_EQ(ReadSetting(kDBLastDBPath).text(), "/data/Tavisko/mine.tdb") << "the path stays remembered";
 }

@@ -35,9 +35,6 @@ constexpr int kSavePosition = 2;
 constexpr int kContentPosition = 5;
 constexpr int kExplorerPosition = 7;
 
-// A login change made on another thread, posted to the control: wParam 1 logged in.
-constexpr UINT kFollowLoginStateMessage = WM_APP + 0x40;
-
 // The common toolbar's procedure, which the control passes everything else on to. Set
 // once, before the first window of the superclass exists.
 WNDPROC g_toolbar_proc = nullptr;
@@ -236,17 +233,6 @@ void CToolbarCtrl::SetButton(int command, int image, BYTE state) {
   SendMessageA(window_, TB_SETBUTTONINFOA, command, reinterpret_cast<LPARAM>(&info));
 }
 
-void CToolbarCtrl::FollowLoginState(bool logged_in) {
-  HWND window = window_.load();
-  if (window != nullptr && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
-    // A send would wait for the window's thread, which may itself be waiting in
-    // Unregister for this call to return.
-    PostMessageA(window, kFollowLoginStateMessage, logged_in ? 1 : 0, 0);
-    return;
-  }
-  SetLoginState(logged_in);
-}
-
 void CToolbarCtrl::SetLoginState(bool logged_in) {
   logged_in_ = logged_in;
   if (window_ == nullptr) return;  // a change before Create shows nothing
@@ -344,9 +330,6 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TOOLBAR_REBUILD:
       Rebuild();
-      return 0;
-    case kFollowLoginStateMessage:
-      SetLoginState(wParam == 1);
       return 0;
   }
   // Reflected notifications the control does not handle get the system's default

@@ -59,10 +59,10 @@ class CToolbarCtrl : public LoginObserver, public BandContent {
   // Shows the Login button as Logout (pressed) or as Login.
   void SetLoginState(bool logged_in);
 
-  // LoginObserver. Called on the thread that changed the login state; from another
-  // thread than the window's, the change is posted to the window.
-  void OnLogin() override { FollowLoginState(true); }
-  void OnLogout() override { FollowLoginState(false); }
+  // LoginObserver, on the thread that constructed the control (the window's; a change
+  // made on another thread is handed to it by LoginState).
+  void OnLogin() override { SetLoginState(true); }
+  void OnLogout() override { SetLoginState(false); }
 
   HWND window() const override { return window_.load(); }
   HWND hub() const { return hub_; }
@@ -84,11 +84,10 @@ class CToolbarCtrl : public LoginObserver, public BandContent {
   // Changes only the picture (image >= 0) and the state of the button `command`.
   void SetButton(int command, int image, BYTE state);
   void CreateImageList();
-  void FollowLoginState(bool logged_in);
 
   LoginState& login_;
   HINSTANCE module_;
-  std::atomic<HWND> window_ = nullptr;  // read by observer calls from other threads
+  std::atomic<HWND> window_ = nullptr;  // window() may be read from other threads
   // The rest is used on the window's thread only.
   HWND hub_ = nullptr;
   bool logged_in_ = false;

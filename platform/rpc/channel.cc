@@ -92,6 +92,7 @@ HRESULT Channel::Send(const Message& message) {
 }
 
 HRESULT Channel::ServeIncoming(int timeout_ms) {
+  owner_.Check("rpc channel");
   auto self = shared_from_this();
   if (!is_open()) return RPC_E_DISCONNECTED;
   return ReceiveAndHandle(timeout_ms);
@@ -306,6 +307,7 @@ bool Channel::HandleRelease(const ReleaseMessage& release) {
 }
 
 HRESULT Channel::CallRemote(uint64_t object_id, DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result) {
+  owner_.Check("rpc channel");
   auto self = shared_from_this();
   if (params == nullptr) return E_INVALIDARG;
   if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
@@ -377,6 +379,7 @@ HRESULT Channel::CallRemote(uint64_t object_id, DISPID dispid, WORD flags, DISPP
 }
 
 HRESULT Channel::QueryRemote(uint64_t object_id, REFIID iid, IUnknown** object) {
+  owner_.Check("rpc channel");
   auto self = shared_from_this();
   *object = nullptr;
   if (!is_open()) return RPC_E_DISCONNECTED;
@@ -395,6 +398,7 @@ HRESULT Channel::QueryRemote(uint64_t object_id, REFIID iid, IUnknown** object) 
 }
 
 HRESULT Channel::Activate(REFCLSID clsid, REFIID iid, void** object) {
+  owner_.Check("rpc channel");
   auto self = shared_from_this();
   *object = nullptr;
   if (!is_open()) return RPC_E_DISCONNECTED;
@@ -414,6 +418,7 @@ HRESULT Channel::Activate(REFCLSID clsid, REFIID iid, void** object) {
 }
 
 void Channel::ProxyGone(uint64_t object_id, uint32_t count) {
+  owner_.Check("rpc channel");
   imports_.erase(object_id);
   if (is_open()) Send(ReleaseMessage{object_id, count});
 }

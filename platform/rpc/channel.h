@@ -8,7 +8,9 @@
 // object, which counts the references it was given and returns them all in one RELEASE
 // when its last local reference goes.
 //
-// Apartment rule: a channel and its proxies belong to one thread. A call waits for its
+// Apartment rule: a channel and its proxies belong to one thread, the one that created
+// the channel; in Debug builds a call, a serve or a proxy's release from another
+// thread aborts the process (owner_thread.h). A call waits for its
 // reply on that thread and meanwhile serves every call the peer makes on the
 // connection, so a callback made during a call (an event, a query) is handled before
 // the call returns, and handlers may call the peer again.
@@ -25,6 +27,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/base/owner_thread.h"
 #include "platform/com/dispatch.h"
 #include "platform/rpc/connection.h"
 #include "platform/rpc/deadline.h"
@@ -120,6 +123,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
   // A by-value VARIANT from a by-value wire value.
   HRESULT FromWire(const WireValue& wire, VARIANT* value);
 
+  OwnerThread owner_;
   uint64_t peer_id_;
   Connection connection_;
   int peer_timeout_ms_;

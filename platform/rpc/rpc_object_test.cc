@@ -429,4 +429,18 @@ TEST_F(RpcObjectTest, CallsFailOnceTheServerHasGone) {
   EXPECT_NE(servers_.back(), servers_.front());
 }
 
+#ifndef NDEBUG
+// A proxy used on another thread than its channel's would wait for a reply that the
+// owning thread may read first; Debug builds end the process at the call instead.
+TEST_F(RpcObjectTest, AProxyCalledOnAnotherThreadAbortsInDebugBuilds) {
+  EXPECT_DEATH(std::thread([&] {
+                 int32_t pid = 0;
+                 server_->GetPid(&pid);
+               }).join(),
+               "rpc channel used on a thread that does not own it");
+  int32_t pid = 0;
+  EXPECT_EQ(server_->GetPid(&pid), S_OK) << "on its own thread";
+}
+#endif
+
 }  // namespace

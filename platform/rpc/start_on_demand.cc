@@ -26,9 +26,16 @@ namespace {
 
 const HRESULT kUnavailable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
 
-// Servers this process started, with their wait status once they have exited.
-std::mutex started_mutex;
-std::map<pid_t, std::optional<int>> started;  // guarded by started_mutex
+// Servers this process started, with their wait status once they have exited. Never
+// destroyed: a reaper thread may still write here while the process exits.
+struct StartedServers {
+  std::mutex mutex;
+  std::map<pid_t, std::optional<int>> status;  // guarded by mutex
+};
+StartedServers& Started() {
+  static StartedServers* const started = new StartedServers;
+  return *started;
+}
 
 // Waits for a started server on a thread of its own, so that it is reaped when it ends
 // however long this process goes on without starting another.
@@ -40,8 +47,8 @@ void ReapWhenItExits(pid_t pid) {
       result = ::waitpid(pid, &status, 0);
     } while (result < 0 && errno == EINTR);
     if (result != pid) return;  // SIGCHLD is ignored, or the host reaps its children itself
-    std::lock_guard<std::mutex> hold(started_mutex);
-    started[pid] = status;
+    std::lock_guard<std::mutex> hold(Started().mutex);
+    Started().status[pid] = status;
   }).detach();
 }
 
@@ -80,7 +87,7 @@ HRESULT Spawn(std::string_view name, const std::string& executable, const std::v
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  std::lock_guard<std::mutex> hold(started_mutex);
+  std::lock_guard<std::mutex> hold(Started().mutex);
   int error = ::posix_spawn(pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -88,7 +95,7 @@ HRESULT Spawn(std::string_view name, const std::string& executable, const std::v
     Trace("rpc: cannot start %s: %s", executable.c_str(), strerror(error));
     return CO_E_SERVER_EXEC_FAILURE;
   }
-  started[*pid] = std::nullopt;
+  Started().status[*pid] = std::nullopt;
   ReapWhenItExits(*pid);
   return S_OK;
 }
@@ -123,7 +130,8 @@ HRESULT WaitForServer(std::string_view name, pid_t pid, const Deadline& deadline
 }  // namespace
 
 bool StartedServerExited(pid_t pid, int* status) {
-  std::lock_guard<std::mutex> hold(started_mutex);
+  std::lock_guard<std::mutex> hold(Started().mutex);
+  const auto& started = Started().status;
   auto found = started.find(pid);
   if (found == started.end() || !found->second) return false;
   if (status != nullptr) *status = *found->second;

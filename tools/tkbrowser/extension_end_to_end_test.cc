@@ -127,7 +127,7 @@ Outcome RunProgram(const fs::path& folder, const char* program, const Words& arg
 // at the end.
 class PipedBrowser {
  public:
-  PipedBrowser() : program_(TKBROWSER_PROGRAM, {}, /*merge_errors=*/true) {}
+  explicit PipedBrowser(const Words& args = {}) : program_(TKBROWSER_PROGRAM, args, /*merge_errors=*/true) {}
 
   bool started() const { return program_.started(); }
 
@@ -196,8 +196,8 @@ class ExtensionEndToEndTest : public ::testing::Test {
   Outcome Tkdb(const Words& args, const std::string& more_input = "") {
     return RunProgram(home(), TKDB_PROGRAM, args, std::string(kPassword) + "\n" + more_input);
   }
-  std::string StoredValue(const std::string& key) {
-    Outcome got = Tkdb({"get", db(), key});
+  std::string StoredValue(const std::string& key, const std::string& password = kPassword) {
+    Outcome got = RunProgram(home(), TKDB_PROGRAM, {"get", db(), key}, password + "\n");
     EXPECT_EQ(got.status, 0) << key << ": " << got.err;
     return got.out;
   }
@@ -223,8 +223,8 @@ class ExtensionEndToEndTest : public ::testing::Test {
   std::string Go(const std::string& path) const { return "navigate " + Url(path) + "\nwait-loaded\n"; }
   std::string Open(const std::string& path) const { return "open " + Url(path) + "\nwait-loaded\n"; }
   // The next Database Login dialog is answered with this database and password.
-  std::string AnswerLogin() const {
-    return "answer 'Database Login' Login 'File Path:=" + db() + "' 'Password:=" + kPassword + "'\n";
+  std::string AnswerLogin(const std::string& password = kPassword) const {
+    return "answer 'Database Login' Login 'File Path:=" + db() + "' 'Password:=" + password + "'\n";
   }
   std::string LogInWithButton() const { return AnswerLogin() + "click-button Login\n" + kLoggedIn; }
 
@@ -438,6 +438,146 @@ TEST_F(ExtensionEndToEndTest, PasswordChangedElsewhereLogsOutEveryWindow) {
   EXPECT_EQ(browser.Finish(), 0);
   EXPECT_EQ(ReadRememberedPassword(), "");
   EXPECT_EQ(RunProgram(home(), TKDB_PROGRAM, {"info", db()}, "new-pw\n").status, 0);
+}
+
+// --- Several windows of one process, and several processes. A login, logout or expiry
+// in one window reaches the others through their own threads, and each window's
+// sessions stay with its thread, so every window goes on saving and filling. A window
+// that freezes stops answering, which fails the expectation after a minute.
+
+constexpr char kFirstName[] = "Webforms/127.0.0.1/signup.html/signup/firstname";
+
+// In window `window`: types `name` into the sign-up form, saves it, goes away and back
+// and fills the form again, ending with the toolbar showing stored data.
+std::string SaveAndFill(int window, const std::string& name, const std::string& go_signup,
+                        const std::string& go_index) {
+  return "window " + std::to_string(window) + "\n" + go_signup + "type signup firstname " + name +
+         "\nclick-button Save\n" + ExpectFormState(1) + go_index + go_signup + "expect-field signup firstname ''\n" +
+         "click-button Fill\nexpect-field signup firstname " + name + "\n" + ExpectFormState(1);
+}
+
+// Every one of the first `windows` windows shows `toolbar`; window `last` is current
+// afterwards.
+std::string InEveryWindow(int windows, const char* toolbar, int last) {
+  std::string lines;
+  for (int window = 1; window <= windows; ++window) lines += "window " + std::to_string(window) + "\n" + toolbar;
+  return lines + "window " + std::to_string(last) + "\n";
+}
+
+TEST_F(ExtensionEndToEndTest, EveryWindowSavesAndFillsWhicheverWindowLoggedInOrOut) {
+  struct Case {
+    const char* name;
+    int windows;
+    DWORD persist;  // DBPersistLoginInfo
+    std::string script;  // after the windows opened on the index page, the last one current
+    const char* stored;
+  };
+  const std::string signup = Go("/signup.html"), index = Go("/index.html");
+  auto save_and_fill = [&](int window, const std::string& name) { return SaveAndFill(window, name, signup, index); };
+  const Case cases[] = {
+      {"login in the first window, save and fill in the second", 2, 1,
+       "window 1\n" + LogInWithButton() + "window 2\n" + kLoggedIn + save_and_fill(2, "Ann") +
+           save_and_fill(1, "Bea"),
+       "Bea"},
+      {"login in the last of three, save and fill in the others", 3, 1,
+       LogInWithButton() + save_and_fill(1, "Ann") + save_and_fill(2, "Bea") + save_and_fill(3, "Cid"), "Cid"},
+      {"logout in a window that did not log in", 3, 1,
+       "window 2\n" + LogInWithButton() + save_and_fill(1, "Ann") + "window 3\nclick-button Logout\n" +
+           InEveryWindow(3, kLoggedOut, 1) + signup + "type signup firstname Bea\n" + AnswerLogin() +
+           "click-button Save\n" + kLoggedIn + ExpectFormState(1) + InEveryWindow(3, kLoggedIn, 3) +
+           save_and_fill(3, "Cid") + "window 2\nclick-button Logout\n" + InEveryWindow(3, kLoggedOut, 1),
+       "Cid"},
+      {"expiry noticed by whichever window's timer comes first", 3, 2,
+       "window 1\n" + LogInWithButton() + save_and_fill(2, "Ann") + "advance 601\n" +
+           InEveryWindow(3, kLoggedOut, 3) + LogInWithButton() + save_and_fill(1, "Bea") + save_and_fill(3, "Cid"),
+       "Cid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNumber(kDBPersistLoginInfo, c.persist);
+    ForgetLogin();
+    PipedBrowser browser({"--manual-clock"});
+    ASSERT_TRUE(browser.started());
+    std::string open;
+    for (int window = 0; window < c.windows; ++window) open += Open("/index.html");
+    const bool ran = browser.Run(open + c.script + "expect-no-dialog\n");
+    EXPECT_TRUE(ran) << browser.output();
+    if (!ran) continue;  // a frozen browser is killed with its PipedBrowser
+    EXPECT_EQ(browser.Finish(), 0) << browser.output();
+    EXPECT_EQ(StoredValue(kFirstName), std::string(c.stored) + "\n");
+  }
+}
+
+// A password changed from outside while three windows are open logs every window out;
+// the next login with the new password, made in a window that never was connected to
+// hear the change, serves every window again.
+TEST_F(ExtensionEndToEndTest, AfterAPasswordChangedElsewhereEveryWindowWorksWithTheNewOne) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  const std::string signup = Go("/signup.html"), index = Go("/index.html");
+  PipedBrowser browser;
+  ASSERT_TRUE(browser.started());
+  ASSERT_TRUE(browser.Run(Open("/index.html") + Open("/index.html") + Open("/index.html") + "window 1\n" +
+                          LogInWithButton() + SaveAndFill(3, "Ann", signup, index)))
+      << browser.output();
+  Child passwd(home(), TKDB_PROGRAM, {"passwd", db()}, std::string(kPassword) + "\nnew-pw\n");
+  ASSERT_TRUE(browser.Run(InEveryWindow(3, kLoggedOut, 2) + AnswerLogin("new-pw") + "click-button Login\n" +
+                          InEveryWindow(3, kLoggedIn, 1) + SaveAndFill(1, "Bea", signup, index) +
+                          SaveAndFill(3, "Cid", signup, index) + "expect-no-dialog\n"))
+      << browser.output();
+  Outcome changed = passwd.Wait();
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(browser.Finish(), 0) << browser.output();
+  EXPECT_EQ(StoredValue(kFirstName, "new-pw"), "Cid\n");
+}
+
+// Two browser processes logged in to one database: when the first lets go of the login
+// (Logout, or its end under "log in for each browsing session"), the password both read
+// is erased. The second then shows itself logged out in every window, at its next
+// expiry check or at its next use of the data, and its Save asks to log in instead of
+// storing nothing.
+TEST_F(ExtensionEndToEndTest, AnotherProcessLettingGoOfTheLoginLogsThisOneOut) {
+  struct Case {
+    const char* name;
+    DWORD persist;
+    bool first_ends;    // else it presses Logout and stays
+    bool timer_first;   // the second's expiry timer runs before its Save
+  } cases[] = {
+      {"logout, noticed by the timer", 1, false, true},
+      {"logout, noticed by Save", 1, false, false},
+      {"end of a browsing session, noticed by the timer", 3, true, true},
+      {"end of a browsing session, noticed by Save", 3, true, false},
+  };
+  const std::string signup = Go("/signup.html"), index = Go("/index.html");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNumber(kDBPersistLoginInfo, c.persist);
+    ForgetLogin();
+    PipedBrowser first, second({"--manual-clock"});
+    ASSERT_TRUE(first.started() && second.started());
+    ASSERT_TRUE(first.Run(Open("/signup.html") + LogInWithButton())) << first.output();
+    // The second logs in silently with the remembered login.
+    ASSERT_TRUE(second.Run(Open("/index.html") + Open("/signup.html") + "click-button Login\n" +
+                           InEveryWindow(2, kLoggedIn, 2) + "expect-no-dialog\n"))
+        << second.output();
+    if (c.first_ends) {
+      EXPECT_EQ(first.Finish(), 0) << first.output();
+    } else {
+      ASSERT_TRUE(first.Run(std::string("click-button Logout\n") + kLoggedOut)) << first.output();
+    }
+    ASSERT_EQ(ReadRememberedPassword(), "");
+    std::string notice = c.timer_first ? "advance 10\n" + InEveryWindow(2, kLoggedOut, 2) : "";
+    const bool ran = second.Run(notice + "type signup firstname Ann\n" + AnswerLogin() + "click-button Save\n" +
+                                kLoggedIn + ExpectFormState(1) + "expect-no-dialog\n" +
+                                InEveryWindow(2, kLoggedIn, 1) + signup +
+                                "click-button Fill\nexpect-field signup firstname Ann\n");
+    EXPECT_TRUE(ran) << second.output();
+    EXPECT_EQ(StoredValue(kFirstName), "Ann\n");
+    if (!ran) continue;  // killed with its PipedBrowser
+    EXPECT_EQ(second.Finish(), 0) << second.output();
+    if (!c.first_ends) {
+      EXPECT_EQ(first.Finish(), 0) << first.output();
+    }
+  }
 }
 
 // --- A frame navigated after the page loaded. tkbrowser follows links of the top page
