@@ -1,5 +1,7 @@
 #include "platform/com/safearray.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,6 +30,26 @@ size_t ElementSize(VARTYPE vt) {
       return sizeof(VARIANT);
     default:
       return 0;
+  }
+}
+
+// Element storage from this size on gets a mapping of its own. Freeing a block that large
+// on the heap makes the allocator first merge every small free chunk, the element strings
+// just freed among them, which costs a large listing more than mapping its storage does.
+constexpr size_t kMappedDataBytes = 64 * 1024;
+
+// Zero-filled storage of `bytes`; null when memory runs out.
+void* AllocateData(size_t bytes) {
+  if (bytes < kMappedDataBytes) return std::calloc(1, bytes);
+  void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return data == MAP_FAILED ? nullptr : data;
+}
+
+void FreeData(void* data, size_t bytes) {
+  if (bytes < kMappedDataBytes) {
+    std::free(data);
+  } else if (data != nullptr) {
+    ::munmap(data, bytes);
   }
 }
 
@@ -97,7 +119,7 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabou
     return nullptr;
   }
   if (count > 0) {
-    psa->data = std::calloc(count, element_size);
+    psa->data = AllocateData(count * element_size);
     if (psa->data == nullptr) {
       delete psa;
       return nullptr;
@@ -110,7 +132,7 @@ HRESULT SafeArrayDestroy(SAFEARRAY* psa) {
   if (psa == nullptr) return S_OK;
   if (psa->locks > 0) return DISP_E_ARRAYISLOCKED;
   FreeElements(psa);
-  std::free(psa->data);
+  FreeData(psa->data, psa->count * ElementSize(psa->vt));
   delete psa;
   return S_OK;
 }
