@@ -315,6 +315,7 @@ HRESULT Channel::CallRemote(uint64_t object_id, DISPID dispid, WORD flags, DISPP
   CallMessage call{next_call_id_++, object_id, dispid, flags, {}};
   std::vector<uint64_t> exported;
   HRESULT hr = S_OK;
+  call.args.reserve(params->cArgs);
   for (UINT i = 0; i < params->cArgs && SUCCEEDED(hr); ++i) {
     call.args.emplace_back();
     hr = ToWire(params->rgvarg[i], &exported, &call.args.back());
@@ -348,10 +349,13 @@ HRESULT Channel::CallRemote(uint64_t object_id, DISPID dispid, WORD flags, DISPP
   for (UINT i = 0; i < params->cArgs && fits && next_out < reply.outs.size(); ++i) {
     VARIANT& arg = params->rgvarg[i];
     if ((arg.vt & VT_BYREF) == 0) continue;
-    const WireValue& out = reply.outs[next_out++];
-    WireValue by_value = arg.vt == (VT_BYREF | VT_VARIANT) && !out.inner.empty() ? out.inner[0] : out;
+    // The reply is not read again, so its values are moved out rather than copied.
+    WireValue& out = reply.outs[next_out++];
+    const VARTYPE out_vt = out.vt;
+    WireValue by_value =
+        arg.vt == (VT_BYREF | VT_VARIANT) && !out.inner.empty() ? std::move(out.inner[0]) : std::move(out);
     by_value.vt &= ~VT_BYREF;
-    if (out.vt != arg.vt || FAILED(FromWire(by_value, &value))) {
+    if (out_vt != arg.vt || FAILED(FromWire(by_value, &value))) {
       fits = false;
       break;
     }

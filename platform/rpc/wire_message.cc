@@ -1,5 +1,7 @@
 #include "platform/rpc/wire_message.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -11,6 +13,8 @@ constexpr VARTYPE kKindMask = 0x0FFF;
 
 class Writer {
  public:
+  // Room for a typical call or reply at once, instead of growing byte by byte.
+  Writer() { out_.reserve(256); }
   void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
   void U16(uint16_t v) { Le(v, 2); }
   void U32(uint32_t v) { Le(v, 4); }
@@ -24,14 +28,20 @@ class Writer {
   void Text(const std::optional<std::u16string>& text) {
     if (!text) return U32(kNullString);
     U32(static_cast<uint32_t>(text->size()));
-    for (char16_t unit : *text) U16(unit);
+    if constexpr (std::endian::native == std::endian::little) {
+      out_.append(reinterpret_cast<const char*>(text->data()), 2 * text->size());
+    } else {
+      for (char16_t unit : *text) U16(unit);
+    }
   }
   void Value(const WireValue& v);
   std::string Take() { return std::move(out_); }
 
  private:
   void Le(uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char le[8];
+    for (int i = 0; i < bytes; ++i) le[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    out_.append(le, static_cast<size_t>(bytes));
   }
   std::string out_;
 };
@@ -65,7 +75,12 @@ class Reader {
       return std::nullopt;
     }
     std::u16string text(length, u'\0');
-    for (char16_t& unit : text) unit = U16();
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(text.data(), in_.data(), 2 * static_cast<size_t>(length));
+      in_.remove_prefix(2 * static_cast<size_t>(length));
+    } else {
+      for (char16_t& unit : text) unit = U16();
+    }
     return text;
   }
   // A count of items that take at least `min_size` bytes each, checked against what is left.
