@@ -298,7 +298,8 @@ TEST_F(ExtensionEndToEndTest, SaveAndFillFollowTheRecordedFieldsOfAForm) {
        Go("/same-names.html") + "type contact phone 999\nclick-button Save\n" + Go("/same-names.html") +
            "type contact phone 0\ntype 1 email nobody@example.invalid\nclick-button Fill\n"
            R"(expect-text "phone (text) = \"222\"\n  phone (text) = \"222\"")"
-           "\nexpect-field 1 email contact@example.invalid\n",
+           "\nexpect-field 1 email contact@example.invalid\nexpect-field contact phone 222\n"
+           "type contact phone#2 333\nexpect-field contact phone#2 333\nexpect-field contact phone 222\n",
        {{"same-names.html/contact/phone", "222"},
         {"same-names.html/contact/email", "contact@example.invalid"},
         {"same-names.html/account/account", "A-1001"}}},
@@ -438,6 +439,30 @@ TEST_F(ExtensionEndToEndTest, PasswordChangedElsewhereLogsOutEveryWindow) {
   EXPECT_EQ(browser.Finish(), 0);
   EXPECT_EQ(ReadRememberedPassword(), "");
   EXPECT_EQ(RunProgram(home(), TKDB_PROGRAM, {"info", db()}, "new-pw\n").status, 0);
+}
+
+// The forms of a page and of its frames three deep, typed into through the frames' path
+// and saved: each form is keyed by the page of its own frame, and Fill puts them back.
+TEST_F(ExtensionEndToEndTest, FormsInNestedFramesAreSavedUnderTheirOwnPages) {
+  Succeed(Open("/index.html") + LogInWithButton() + Go("/nested.html") + ExpectFormState(2) +
+          "type outer/middle/inner/login username ann\n"
+          "type outer/middle/inner/login password secret\n"
+          "type outer/middle/middle note changed\n"
+          "click-button Save\n" +
+          ExpectFormState(1) + Go("/nested.html") + "expect-field outer/middle/inner/login username ''\n" +
+          "click-button Fill\n"
+          "expect-field outer/middle/inner/login username ann\n"
+          "expect-field 0/0/0/0 password secret\n"
+          "expect-field outer/middle/middle note changed\n");
+  const std::pair<const char*, const char*> stored[] = {
+      {"nested.html/top/note", "top"},
+      {"nested-outer.html/outer/note", "outer"},
+      {"nested-middle.html/middle/note", "changed"},
+      {"nested-inner.html/login/username", "ann"},
+      {"nested-inner.html/login/password", "secret"},
+  };
+  for (const auto& [key, value] : stored)
+    EXPECT_EQ(StoredValue("Webforms/127.0.0.1/" + std::string(key)), std::string(value) + "\n") << key;
 }
 
 // --- A frame navigated after the page loaded. tkbrowser follows links of the top page
