@@ -345,6 +345,16 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case TOOLBAR_REBUILD:
       Rebuild();
       return 0;
+    case TB_TK_GETSTATETEXT: {
+      TBBUTTONINFOA info{};
+      info.cbSize = sizeof info;
+      info.dwMask = TBIF_IMAGE;
+      const char* words = nullptr;
+      if (SendMessageA(window_, TB_GETBUTTONINFOA, wParam, reinterpret_cast<LPARAM>(&info)) >= 0)
+        words = ToolbarStateWords(static_cast<int>(wParam), info.iImage);
+      if (words != nullptr && lParam != 0) *reinterpret_cast<std::string*>(lParam) = words;
+      return 0;
+    }
     case kFollowLoginStateMessage:
       SetLoginState(wParam == 1);
       return 0;

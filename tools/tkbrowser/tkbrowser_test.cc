@@ -346,6 +346,7 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "window N",
                               "close [N]",
                               "wait-loaded",
+                              "wait-ready",
                               "type FORM FIELD TEXT",
                               "check FORM FIELD on|off",
                               "select FORM FIELD OPTION-TEXT",
@@ -376,9 +377,37 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "--quiet"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
+  EXPECT_NE(run.out.find("after a refused login the Database Login dialog opens again"), std::string::npos);
+  EXPECT_NE(run.out.find("\"answer\n... was never used\""), std::string::npos) << run.out;
   Outcome bad = Run({"--no-such-option"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "tkbrowser: unknown option --no-such-option");
+}
+
+// Answers that no window took fail the run at its end, a script's and piped commands'
+// alike, after every command has run.
+TEST_F(TkbrowserTest, AnswersLeftQueuedFailTheRun) {
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"answer 'Database Login' Cancel", "answer \"Database Login\" with \"Cancel\" was never used"},
+      {"choose-folder /tmp", "choose-folder \"/tmp\" was never used"},
+      {"choose-file '/tmp/a file'", "choose-file \"/tmp/a file\" was never used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string path;
+    Outcome run = RunScript("open " + Url("/index.html") + "\nwait-loaded\n" + c.line + "\necho done\n", &path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, path + ": " + c.message + "\n");
+    EXPECT_NE(run.out.find("done\n"), std::string::npos);
+  }
+  fs::path input = fs::path(home_.path()) / "commands.txt";
+  std::ofstream(input) << cases[0].line << "\n";
+  Outcome piped = Run({Url("/index.html")}, input.string());
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "error: " + cases[0].message + "\n");
 }
 
 // A quiet script prints the replies and echoes, and the window only where it asks.
