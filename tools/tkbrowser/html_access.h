@@ -1,4 +1,4 @@
-// Reaching a page's forms, fields and links through the document's COM interfaces.
+// Reaching a page's forms, fields, frames and links through the document's COM interfaces.
 // Everything here uses apartment objects of the window's thread, so it runs on that
 // thread only (see RunOnPageThread). Lookups that find nothing throw CommandError.
 #pragma once
