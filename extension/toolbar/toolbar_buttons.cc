@@ -31,6 +31,28 @@ const char* ToolbarTooltip(int command) {
   return nullptr;
 }
 
+const char* ToolbarStateWords(int command, int picture) {
+  struct Words {
+    int command;
+    const char* normal;     // while the button shows its picture
+    const char* alternate;  // while it shows its alternate picture
+  };
+  static constexpr Words kWords[] = {
+      {kCmdFill, "can fill", "nothing saved"},
+      {kCmdSave, "can save", "no form"},
+      {kCmdContent, nullptr, "downloading"},
+  };
+  for (const Words& words : kWords) {
+    if (words.command != command) continue;
+    for (const ToolbarEntry& entry : kToolbarEntries) {
+      if (entry.command != command) continue;
+      if (picture == entry.picture) return words.normal;
+      if (picture == entry.alternate_picture) return words.alternate;
+    }
+  }
+  return nullptr;
+}
+
 std::vector<int> VisiblePositions(std::string_view mask) {
   std::vector<int> positions;
   int mask_index = -1;

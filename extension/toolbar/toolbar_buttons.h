@@ -37,6 +37,11 @@ extern const std::array<ToolbarEntry, kToolbarPositions> kToolbarEntries;
 // The tip of command `command`, or null for an id that is not one of the buttons.
 const char* ToolbarTooltip(int command);
 
+// The state in words of a button that shows `picture`, for the buttons whose picture
+// tells a state: Fill "can fill" or "nothing saved", Save "can save" or "no form",
+// Content "downloading" while its walk runs. Null for the others.
+const char* ToolbarStateWords(int command, int picture);
+
 // The positions a rebuild adds, in order. Button n (0-based, separators not counted)
 // is shown when mask[n] is '1'; a separator is added unless the entry added last was
 // a separator, so separators never double.

@@ -331,6 +331,16 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case TOOLBAR_REBUILD:
       Rebuild();
       return 0;
+    case TB_TK_GETSTATETEXT: {
+      TBBUTTONINFOA info{};
+      info.cbSize = sizeof info;
+      info.dwMask = TBIF_IMAGE;
+      const char* words = nullptr;
+      if (SendMessageA(window_, TB_GETBUTTONINFOA, wParam, reinterpret_cast<LPARAM>(&info)) >= 0)
+        words = ToolbarStateWords(static_cast<int>(wParam), info.iImage);
+      if (words != nullptr && lParam != 0) *reinterpret_cast<std::string*>(lParam) = words;
+      return 0;
+    }
   }
   // Reflected notifications the control does not handle get the system's default
   // handling of the notification itself.

@@ -215,21 +215,23 @@ TEST_F(ToolbarCtrlTest, LoginFromAnotherThreadReachesTheButtonWithoutWaitingForI
   EXPECT_EQ(ctrl_->window(), window);
 }
 
-// The form states sent in order, and the Fill and Save pictures after them.
+// The form states sent in order, and the Fill and Save pictures after them, with the
+// states the control's text form names for them.
 struct FormCase {
   std::vector<WPARAM> sent;
   int fill_picture;
   int save_picture;
+  const char* shown;
 };
 
 TEST_F(ToolbarCtrlTest, FormStateSetsFillAndSavePictures) {
   const FormCase cases[] = {
-      {{0}, 4, 5},     // nothing to fill or save
-      {{0, 1}, 2, 5},  // something to fill
-      {{0, 2}, 4, 3},  // something to save
-      {{3}, 4, 3},     // nothing to fill
-      {{0, 4}, 4, 5},  // unknown states are ignored
-      {{4}, 2, 3},
+      {{0}, 4, 5, "[Fill: nothing saved] image=4\n[Save: no form] image=5\n"},
+      {{0, 1}, 2, 5, "[Fill: can fill] image=2\n[Save: no form] image=5\n"},
+      {{0, 2}, 4, 3, "[Fill: nothing saved] image=4\n[Save: can save] image=3\n"},
+      {{3}, 4, 3, "[Fill: nothing saved] image=4\n[Save: can save] image=3\n"},
+      {{0, 4}, 4, 5, "[Fill: nothing saved] image=4\n[Save: no form] image=5\n"},  // unknown states are ignored
+      {{4}, 2, 3, "[Fill: can fill] image=2\n[Save: can save] image=3\n"},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sent));
@@ -238,6 +240,7 @@ TEST_F(ToolbarCtrlTest, FormStateSetsFillAndSavePictures) {
     EXPECT_EQ(Button(kCmdFill).image, c.fill_picture);
     EXPECT_EQ(Button(kCmdSave).image, c.save_picture);
     EXPECT_EQ(Button(kCmdFill).state, TBSTATE_ENABLED);
+    EXPECT_NE(RenderWindow(window).find(c.shown), std::string::npos) << RenderWindow(window);
   }
 }
 
@@ -263,7 +266,9 @@ TEST_F(ToolbarCtrlTest, ContentDoneRestoresTheContentButton) {
   running.fsState = TBSTATE_ENABLED | TBSTATE_CHECKED;
   ASSERT_TRUE(
       SendMessageA(window, TB_SETBUTTONINFOA, kCmdContent, reinterpret_cast<LPARAM>(&running)));
+  EXPECT_NE(RenderWindow(window).find("[Content v: downloading] image=13 checked\n"), std::string::npos);
   SendMessageA(window, TOOLBAR_CONTENT_DONE, 0, 0);
+  EXPECT_NE(RenderWindow(window).find("[Content v] image=11\n"), std::string::npos) << RenderWindow(window);
   EXPECT_EQ(Button(kCmdContent).image, 11);
   EXPECT_EQ(Button(kCmdContent).state, TBSTATE_ENABLED);
   EXPECT_EQ(Button(kCmdContent).label, "Content");

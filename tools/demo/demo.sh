@@ -39,10 +39,11 @@ site_url="http://127.0.0.1:$(cat "$port_file")"
 echo "  $site_url/"
 
 # The user's part, as a tkbrowser script. The window opens on the start page; this is
-# the user's first browser window, so the extension writes its settings a second later.
+# the user's first browser window, so the extension writes its settings a second later:
+# wait-ready waits for that and for its toolbar.
 script=$TAVISKO_HOME/user.tkb
 cat >"$script" <<SCRIPT
-sleep 1500
+wait-ready
 echo "The window opened; its toolbar shows Login: nobody is logged in"
 expect-text "[Login v]"
 echo "Pressing Login; the Database Login dialog asks for the database and its password"

@@ -1,9 +1,19 @@
 #include "tools/tkbrowser/browser_session.h"
 
+#include <chrono>
+#include <thread>
+
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/commands.h"
+#include "tools/tkbrowser/frame_controls.h"
 #include "tools/tkbrowser/page_view.h"
 #include "tools/tkbrowser/window_thread_call.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kFinishSettleTime(2000);
+
+}  // namespace
 
 BrowserSession::BrowserSession(ManualClock* clock, bool quiet) : clock_(clock), quiet_(quiet) {
   handlers_.SetFailureReporter([this](const std::string& title, const std::string& rendering) {
@@ -47,8 +57,22 @@ std::string BrowserSession::Render() {
   } catch (const CommandError&) {
     return "";
   }
-  std::string text = RenderWindow(frame);
+  // What is open over the window comes first, as it is on top of it.
+  std::string text;
+  for (HWND modal : ModalWindowsOver(frame)) text += "Open over the window:\n" + RenderWindow(modal);
+  text += RenderWindow(frame);
   return text + OnWindowThread(frame, [browser] { return RenderPage(browser); });
+}
+
+void BrowserSession::Finish() {
+  // A window that the last commands open on their own (a posted click, a timer) may
+  // still be about to take its answer.
+  auto deadline = std::chrono::steady_clock::now() + kFinishSettleTime;
+  std::vector<std::string> unused;
+  while (!(unused = handlers_.Unused()).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ThrowDialogFailures();
+  if (!unused.empty()) throw CommandError(unused.front() + " was never used");
 }
 
 void BrowserSession::ReportDialogFailure(const std::string& message) {

@@ -27,9 +27,14 @@ class BrowserSession {
   // opened meanwhile that no queued answer took.
   std::string Execute(const std::vector<std::string>& words);
 
-  // The current window as text: the frame's rendering, then the page's title, address
-  // and forms. "" when no window is open.
+  // The current window as text: the dialogs, message boxes and menus open over it, the
+  // frame's rendering, then the page's title, address and forms. "" when no window is
+  // open.
   std::string Render();
+
+  // The end of the commands: throws CommandError naming the first answer that no
+  // window has taken when, a moment later, it is still queued.
+  void Finish();
 
   BrowserWindows& windows() { return windows_; }
   const Automation& automation() const { return automation_; }

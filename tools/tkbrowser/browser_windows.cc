@@ -35,7 +35,7 @@ void BrowserWindows::Open(const std::string& url) {
   Window window;
   // The sink is advised before anything loads, so no completion is missed.
   if (FAILED(OpenBrowserWindow("", &window.window))) throw CommandError("the browser window could not be opened");
-  window.loads = MakeComObject<LoadTracker>(window.window.browser.Get());
+  window.loads = MakeComObject<LoadTracker>();
   windows_.push_back(std::move(window));
   current_ = windows_.size() - 1;
   if (!windows_.back().loads->Advise(windows_.back().window.browser.Get()))
@@ -45,14 +45,26 @@ void BrowserWindows::Open(const std::string& url) {
 
 void BrowserWindows::Navigate(const std::string& url) {
   Window& window = Current();
-  StartLoad(window.window.browser.Get(), url);
-  ++window.started;
+  IWebBrowser2* top = window.window.browser.Get();
+  StartLoad(top, url);
+  // The frames of the page before are let go with it.
+  int started = window.awaited[top] + 1;
+  window.awaited = {{top, started}};
+}
+
+void BrowserWindows::NavigateFrame(IWebBrowser2* frame, const std::string& url) {
+  Window& window = Current();
+  int completed = window.loads->Completed(frame);
+  StartLoad(frame, url);
+  window.awaited[frame] = completed + 1;
 }
 
 void BrowserWindows::WaitLoaded(std::chrono::milliseconds timeout) {
   Window& window = Current();
-  if (!window.loads->WaitForCompleted(window.started, timeout))
-    throw CommandError("the page did not finish loading within " + std::to_string(timeout.count() / 1000) + " s");
+  for (const auto& [browser, count] : window.awaited) {
+    if (!window.loads->WaitForCompleted(browser, count, timeout))
+      throw CommandError("the page did not finish loading within " + std::to_string(timeout.count() / 1000) + " s");
+  }
   // A load started by the page or an extension may still be running.
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

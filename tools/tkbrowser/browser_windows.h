@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ class BrowserWindows {
   void Open(const std::string& url);
   // Starts loading `url` in the current window.
   void Navigate(const std::string& url);
+  // Starts loading `url` in `frame`, a frame's browser of the current window's page.
+  void NavigateFrame(IWebBrowser2* frame, const std::string& url);
   // Waits until the current window has completed every load started through this object
-  // and is no longer busy. Throws CommandError when `timeout` passes first.
+  // (of its top level, and of a frame since the top level's last one) and is no longer
+  // busy. Throws CommandError when `timeout` passes first.
   void WaitLoaded(std::chrono::milliseconds timeout);
   // Makes window `number` (from 1, as List shows) current.
   void Select(size_t number);
@@ -40,7 +44,9 @@ class BrowserWindows {
   struct Window {
     BrowserWindow window;
     ComPtr<LoadTracker> loads;
-    int started = 0;  // loads started through this object
+    // The completions to wait for, by browser: the top level's loads started through
+    // this object, and each frame's since the top level last loaded.
+    std::map<IDispatch*, int> awaited;
   };
 
   // Forgets the windows whose threads have ended (closed by the page or an extension).

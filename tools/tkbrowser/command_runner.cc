@@ -43,5 +43,11 @@ int RunCommands(BrowserSession& session, std::istream& in, const std::string& na
     }
   }
   if (kind == CommandInput::kTerminal) out << "\n";
+  try {
+    session.Finish();
+  } catch (const CommandError& error) {
+    err << (kind == CommandInput::kScript ? name + ": " : "error: ") << error.what() << "\n";
+    status = 1;
+  }
   return status;
 }

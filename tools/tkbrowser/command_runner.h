@@ -14,6 +14,7 @@ enum class CommandInput {
 };
 
 // Runs every line of `in` through `session`, printing replies to `out` and failures to
-// `err`. `name` names the input in a script's messages. Returns the exit status.
+// `err`, then fails ("NAME: answer ... was never used") when an answer is left queued.
+// `name` names the input in a script's messages. Returns the exit status.
 int RunCommands(BrowserSession& session, std::istream& in, const std::string& name, CommandInput kind,
                 std::ostream& out, std::ostream& err);

@@ -1,7 +1,5 @@
 // The commands on the window's controls and on the modal windows they open.
-#include <algorithm>
 #include <atomic>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,11 +37,12 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }
 
 // Queues an answer for the next modal window that `is_chooser` accepts: choosing `path`
-// with `choose`. A chooser that refuses the path is cancelled and fails the script.
-void QueueChooser(BrowserSession& session, const std::string& kind, const std::string& path, bool (*is_chooser)(HWND),
-                  bool (Automation::*choose)(HWND, const std::string&) const) {
+// with `choose`; `command` names it while it waits. A chooser that refuses the path is
+// cancelled and fails the script.
+void QueueChooser(BrowserSession& session, const std::string& command, const std::string& kind, const std::string& path,
+                  bool (*is_chooser)(HWND), bool (Automation::*choose)(HWND, const std::string&) const) {
   session.handlers().When(
-      kind + " " + path, [is_chooser](HWND modal) { return is_chooser(modal); },
+      command + " " + QuoteValue(path), [is_chooser](HWND modal) { return is_chooser(modal); },
       [&session, kind, path, choose](const Automation& automation, HWND modal) {
         if ((automation.*choose)(modal, path)) return;
         session.ReportDialogFailure("expected the " + kind + " to accept " + QuoteValue(path) + " but it did not:\n" +
@@ -95,12 +94,10 @@ std::string Menu(BrowserSession& session, const Args& args) {
   HWND frame = session.windows().frame();
   ToolbarButtonRef button = FindToolbarButton(session.automation(), frame, path[0]);
   std::vector<std::string> items(path.begin() + 1, path.end());
-  // A handler that no menu took is withdrawn, so it cannot answer a later menu.
-  auto withdrawn = std::make_shared<std::atomic<bool>>(false);
   static std::atomic<int> serial{0};
   std::string description = "menu " + args[0] + " #" + std::to_string(++serial);
   session.handlers().When(
-      description, [withdrawn](HWND modal) { return !*withdrawn && IsMenu(modal); },
+      description, [](HWND modal) { return IsMenu(modal); },
       [&session, items, label = path[0], item_path = args[0].substr(path[0].size() + 1)](
           const Automation& automation, HWND modal) {
         if (automation.PickMenuItem(modal, items)) return;
@@ -111,9 +108,8 @@ std::string Menu(BrowserSession& session, const Args& args) {
   bool arrow = (button.style & BTNS_DROPDOWN) && !(button.style & BTNS_WHOLEDROPDOWN);
   bool clicked = arrow ? session.automation().ClickToolbarDropDown(button.toolbar, button.command)
                        : session.automation().ClickToolbarButton(button.toolbar, button.command);
-  std::vector<std::string> unused = session.handlers().Unused();
-  if (clicked && std::find(unused.begin(), unused.end(), description) == unused.end()) return "";
-  *withdrawn = true;
+  // A handler that no menu took is withdrawn, so it cannot answer a later menu.
+  if (!session.handlers().Withdraw(description) && clicked) return "";
   throw CommandError("expected a menu to open from the button \"" + path[0] + "\" but none did");
 }
 
@@ -133,8 +129,10 @@ std::string Answer(BrowserSession& session, const Args& args) {
     if (equals == std::string::npos) throw CommandError("expected LABEL=TEXT but got " + QuoteValue(args[i]));
     fields.emplace_back(args[i].substr(0, equals), args[i].substr(equals + 1));
   }
-  session.handlers().WhenTitled(
-      args[0], [&session, title = args[0], button = args[1], fields](const Automation& automation, HWND modal) {
+  session.handlers().When(
+      "answer \"" + args[0] + "\" with \"" + args[1] + "\"",
+      [&session, title = args[0]](HWND modal) { return session.automation().Text(modal) == title; },
+      [&session, title = args[0], button = args[1], fields](const Automation& automation, HWND modal) {
         for (const auto& [label, text] : fields) {
           HWND edit = EditLabelled(automation, modal, label);
           if (edit == nullptr) {
@@ -156,14 +154,14 @@ std::string Answer(BrowserSession& session, const Args& args) {
 
 std::string ChooseFolder(BrowserSession& session, const Args& args) {
   QueueChooser(
-      session, "folder chooser", args[0],
+      session, "choose-folder", "folder chooser", args[0],
       [](HWND modal) { return GetDlgItem(modal, kFolderChooserFolderId) != nullptr; }, &Automation::ChooseFolder);
   return "queued: choose folder " + args[0] + "\n";
 }
 
 std::string ChooseFile(BrowserSession& session, const Args& args) {
   QueueChooser(
-      session, "open-file dialog", args[0],
+      session, "choose-file", "open-file dialog", args[0],
       [](HWND modal) {
         return GetDlgItem(modal, kFileDialogNameId) != nullptr && GetDlgItem(modal, kFileDialogFilterId) != nullptr;
       },

@@ -164,11 +164,12 @@ class PipedBrowser {
   TestProgram program_;
 };
 
-// The Fill and Save pictures of the toolbar as tkbrowser renders them, for the page's
+// The Fill and Save buttons of the toolbar as tkbrowser renders them, for the page's
 // form state: 0 nothing to fill or save, 1 stored data to fill, 2 forms to save.
 std::string ExpectFormState(int state) {
-  const char* pictures[] = {R"([Fill] image=4\n    [Save] image=5)", R"([Fill] image=2\n    [Save] image=3)",
-                            R"([Fill] image=4\n    [Save] image=3)"};
+  const char* pictures[] = {R"([Fill: nothing saved] image=4\n    [Save: no form] image=5)",
+                            R"([Fill: can fill] image=2\n    [Save: can save] image=3)",
+                            R"([Fill: nothing saved] image=4\n    [Save: can save] image=3)"};
   return std::string("expect-text \"") + pictures[state] + "\"\n";
 }
 
@@ -298,7 +299,8 @@ TEST_F(ExtensionEndToEndTest, SaveAndFillFollowTheRecordedFieldsOfAForm) {
        Go("/same-names.html") + "type contact phone 999\nclick-button Save\n" + Go("/same-names.html") +
            "type contact phone 0\ntype 1 email nobody@example.invalid\nclick-button Fill\n"
            R"(expect-text "phone (text) = \"222\"\n  phone (text) = \"222\"")"
-           "\nexpect-field 1 email contact@example.invalid\n",
+           "\nexpect-field 1 email contact@example.invalid\nexpect-field contact phone 222\n"
+           "type contact phone#2 333\nexpect-field contact phone#2 333\nexpect-field contact phone 222\n",
        {{"same-names.html/contact/phone", "222"},
         {"same-names.html/contact/email", "contact@example.invalid"},
         {"same-names.html/account/account", "A-1001"}}},
@@ -580,6 +582,47 @@ TEST_F(ExtensionEndToEndTest, AnotherProcessLettingGoOfTheLoginLogsThisOneOut) {
   }
 }
 
+// The forms of a page and of its frames three deep, typed into through the frames' path
+// and saved: each form is keyed by the page of its own frame, and Fill puts them back.
+TEST_F(ExtensionEndToEndTest, FormsInNestedFramesAreSavedUnderTheirOwnPages) {
+  Succeed(Open("/index.html") + LogInWithButton() + Go("/nested.html") + ExpectFormState(2) +
+          "type outer/middle/inner/login username ann\n"
+          "type outer/middle/inner/login password secret\n"
+          "type outer/middle/middle note changed\n"
+          "click-button Save\n" +
+          ExpectFormState(1) + Go("/nested.html") + "expect-field outer/middle/inner/login username ''\n" +
+          "click-button Fill\n"
+          "expect-field outer/middle/inner/login username ann\n"
+          "expect-field 0/0/0/0 password secret\n"
+          "expect-field outer/middle/middle note changed\n");
+  const std::pair<const char*, const char*> stored[] = {
+      {"nested.html/top/note", "top"},
+      {"nested-outer.html/outer/note", "outer"},
+      {"nested-middle.html/middle/note", "changed"},
+      {"nested-inner.html/login/username", "ann"},
+      {"nested-inner.html/login/password", "secret"},
+  };
+  for (const auto& [key, value] : stored)
+    EXPECT_EQ(StoredValue("Webforms/127.0.0.1/" + std::string(key)), std::string(value) + "\n") << key;
+}
+
+// A refused login shows a message box over the window: render shows it on top, with the
+// window and its page still below it, until an answer queued then takes it.
+TEST_F(ExtensionEndToEndTest, RenderShowsTheMessageBoxOpenOverTheWindow) {
+  const std::string unusable = (home() / "no such folder" / "MyTKDB.xml").string();
+  Outcome run = RunScript(Open("/index.html") + "answer 'Database Login' Login 'File Path:=" + unusable +
+                          "' 'Password:=x'\nanswer 'Database Login' Cancel\nclick-button Login\n"
+                          "expect-text 'Dialog \"Tavisko Error\"'\necho rendered:\nrender\n"
+                          "answer 'Tavisko Error' OK\nexpect-no-dialog\n" + kLoggedOut);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string shown = run.out.substr(run.out.find("rendered:\n") + 10);
+  EXPECT_EQ(shown.rfind("Open over the window:\nDialog \"Tavisko Error\"\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find("[Button \"OK\" id=1]\nIEFrame \"Tavisko test site - Tavisko Browser\"\n"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Title: \"Tavisko test site\"\nAddress: " + Url("/index.html") + "\n"), std::string::npos)
+      << shown;
+}
+
 // --- A frame navigated after the page loaded. tkbrowser follows links of the top page
 // only, so this test drives a browser window in its own process, where the extension is
 // loaded as in any browser, and navigates the frame's own browser as a click on a link
@@ -758,6 +801,29 @@ TEST_F(FirstRunEndToEndTest, AWindowClosedAtOnceLeavesTheFirstRunToTheNextWindow
     }
     ExpectFirstRunDone(home);
   }
+}
+
+// wait-ready returns once the first run has finished and the toolbar is shown, while the
+// window stays open; on the manual clock, where the first run waits for advance, it
+// fails after its wait, saying why.
+TEST_F(FirstRunEndToEndTest, WaitReadyWaitsForTheFirstRunInAFreshHome) {
+  {
+    TestHome home;
+    Register(home);
+    PipedBrowser browser;
+    ASSERT_TRUE(browser.started());
+    EXPECT_TRUE(browser.Run(Open() + "wait-ready\n" + kLoggedOut)) << browser.output();
+    ExpectFirstRunDone(home);
+    EXPECT_EQ(browser.Finish(), 0);
+  }
+  TestHome home;
+  Register(home);
+  Outcome run = RunProgram(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, Open() + "wait-ready\n"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(":3: the extension's first run has not finished within 10 s (on the manual clock it runs "
+                         "once advance has moved it on)"),
+            std::string::npos)
+      << run.err;
 }
 
 // Two browsers start at once in a fresh home: both windows' first-run timers run, and

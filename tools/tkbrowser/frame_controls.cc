@@ -40,13 +40,31 @@ BOOL CALLBACK CollectToolbar(HWND window, LPARAM list) {
   return TRUE;
 }
 
-BOOL CALLBACK CollectModal(HWND window, LPARAM list) {
+bool IsShownModal(HWND window) {
   std::string name = ClassOf(window);
-  if ((name == WC_DIALOG || name == kMenuWindowClass) && IsWindowVisible(window)) {
+  return (name == WC_DIALOG || name == kMenuWindowClass) && IsWindowVisible(window);
+}
+
+BOOL CALLBACK CollectModal(HWND window, LPARAM list) {
+  if (IsShownModal(window)) {
     char title[256] = "";
     GetWindowTextA(window, title, sizeof(title));
     reinterpret_cast<std::vector<std::string>*>(list)->push_back(title);
   }
+  return TRUE;
+}
+
+struct ModalSearch {
+  HWND frame;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectModalOver(HWND window, LPARAM search_pointer) {
+  auto* search = reinterpret_cast<ModalSearch*>(search_pointer);
+  if (!IsShownModal(window)) return TRUE;
+  HWND owner = GetAncestor(window, GA_ROOTOWNER);
+  if (owner == search->frame || owner == window || owner == nullptr || owner == GetDesktopWindow())
+    search->found.push_back(window);
   return TRUE;
 }
 
@@ -82,4 +100,10 @@ std::vector<std::string> OpenModalWindows() {
   std::vector<std::string> titles;
   EnumWindows(CollectModal, reinterpret_cast<LPARAM>(&titles));
   return titles;
+}
+
+std::vector<HWND> ModalWindowsOver(HWND frame) {
+  ModalSearch search{frame, {}};
+  EnumWindows(CollectModalOver, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }

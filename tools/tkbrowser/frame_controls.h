@@ -23,3 +23,6 @@ ToolbarButtonRef FindToolbarButton(const Automation& automation, HWND frame, con
 std::string RenderExplorerTree(const Automation& automation, HWND frame);
 // The titles of the shown dialogs, message boxes and menus of the process.
 std::vector<std::string> OpenModalWindows();
+// The shown dialogs, message boxes and menus over `frame`: those it owns (also through
+// another of them) and those that no window owns, topmost first.
+std::vector<HWND> ModalWindowsOver(HWND frame);

@@ -51,24 +51,118 @@ std::vector<ComPtr<IHTMLFormElement>> FormsOf(IHTMLDocument2* document) {
   return forms;
 }
 
-ComPtr<IHTMLFormElement> FindForm(IHTMLDocument2* document, const std::string& form) {
+std::vector<PageFrame> FramesOf(IHTMLDocument2* document) {
+  std::vector<PageFrame> frames;
+  ComPtr<IHTMLElementCollection> all;
+  if (FAILED(document->get_all(all.Receive())) || !all) return frames;
+  for (const char* tag : {"frame", "iframe"}) {
+    BStr name = BStr::FromUtf8(tag);
+    VARIANT by_tag;
+    VariantInit(&by_tag);
+    by_tag.vt = VT_BSTR;
+    by_tag.bstrVal = name.Get();
+    ComPtr<IDispatch> found;
+    if (FAILED(all->tags(by_tag, found.Receive()))) continue;
+    ComPtr<IHTMLElementCollection> elements = found.As<IHTMLElementCollection>();
+    if (!elements) continue;
+    for (const ComPtr<IDispatch>& element : ItemsOf(elements.Get())) {
+      ComPtr<IWebBrowser2> browser = element.As<IWebBrowser2>();
+      ComPtr<IHTMLFrameBase> base = element.As<IHTMLFrameBase>();
+      if (!browser) continue;
+      frames.push_back({base ? ReadText(base.Get(), &IHTMLFrameBase::get_name) : "",
+                        ReadText(browser.Get(), &IWebBrowser2::get_LocationURL), browser});
+    }
+  }
+  return frames;
+}
+
+namespace {
+
+// The frame of `frames` that `part` names: by name, then address, then position.
+const PageFrame* FrameNamed(const std::vector<PageFrame>& frames, const std::string& part) {
+  for (const PageFrame& frame : frames)
+    if (!part.empty() && frame.name == part) return &frame;
+  for (const PageFrame& frame : frames)
+    if (!part.empty() && frame.address == part) return &frame;
+  if (AllDigits(part) && std::stoul(part) < frames.size()) return &frames[std::stoul(part)];
+  return nullptr;
+}
+
+ComPtr<IHTMLFormElement> FormOfDocument(IHTMLDocument2* document, const std::string& form) {
   std::vector<ComPtr<IHTMLFormElement>> forms = FormsOf(document);
   if (AllDigits(form)) {
     size_t index = std::stoul(form);
     if (index < forms.size()) return forms[index];
-  } else {
-    for (const ComPtr<IHTMLFormElement>& candidate : forms) {
-      if (ReadText(candidate.Get(), &IHTMLFormElement::get_name) == form) return candidate;
+    return nullptr;
+  }
+  for (const ComPtr<IHTMLFormElement>& candidate : forms) {
+    if (ReadText(candidate.Get(), &IHTMLFormElement::get_name) == form) return candidate;
+  }
+  return nullptr;
+}
+
+// The form that `form` names in `document` or, through a frame's path in front of it,
+// in a frame's page; null when there is none. An address holds "/" itself, so every
+// frame whose name, address or position starts the path is tried.
+ComPtr<IHTMLFormElement> FormAt(IHTMLDocument2* document, const std::string& form) {
+  if (ComPtr<IHTMLFormElement> found = FormOfDocument(document, form)) return found;
+  if (form.find('/') == std::string::npos) return nullptr;
+  std::vector<PageFrame> frames = FramesOf(document);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    for (const std::string& id : {frames[i].name, frames[i].address, std::to_string(i)}) {
+      if (id.empty() || form.size() <= id.size() || form.compare(0, id.size(), id) != 0 || form[id.size()] != '/')
+        continue;
+      ComPtr<IDispatch> object;
+      if (frames[i].browser->get_Document(object.Receive()) != S_OK || !object) continue;
+      ComPtr<IHTMLDocument2> page = object.As<IHTMLDocument2>();
+      if (!page) continue;
+      if (ComPtr<IHTMLFormElement> found = FormAt(page.Get(), form.substr(id.size() + 1))) return found;
     }
   }
-  throw CommandError("the page has no form \"" + form + "\" (" + std::to_string(forms.size()) + " form(s))");
+  return nullptr;
+}
+
+}  // namespace
+
+ComPtr<IWebBrowser2> FindFrame(IHTMLDocument2* document, const std::string& path) {
+  ComPtr<IHTMLDocument2> page(document);
+  ComPtr<IWebBrowser2> browser;
+  std::string rest = path;
+  // A part is the longest start of the rest that names a frame, as addresses hold "/".
+  while (!rest.empty()) {
+    std::vector<PageFrame> frames = FramesOf(page.Get());
+    const PageFrame* frame = nullptr;
+    size_t used = rest.size();
+    while (used > 0 && (frame = FrameNamed(frames, rest.substr(0, used))) == nullptr) {
+      size_t slash = rest.rfind('/', used - 1);
+      used = slash == std::string::npos ? 0 : slash;
+    }
+    if (frame == nullptr)
+      throw CommandError("the page has no frame \"" + rest.substr(0, rest.find('/')) + "\" (" +
+                         std::to_string(frames.size()) + " frame(s))");
+    browser = frame->browser;
+    page = DocumentOf(browser.Get());
+    rest = used < rest.size() ? rest.substr(used + 1) : "";
+  }
+  return browser;
+}
+
+ComPtr<IHTMLFormElement> FindForm(IHTMLDocument2* document, const std::string& form) {
+  if (ComPtr<IHTMLFormElement> found = FormAt(document, form)) return found;
+  size_t forms = FormsOf(document).size();
+  size_t frames = form.find('/') == std::string::npos ? 0 : FramesOf(document).size();
+  throw CommandError("the page has no form \"" + form + "\" (" + std::to_string(forms) + " form(s)" +
+                     (frames > 0 ? ", " + std::to_string(frames) + " frame(s)" : "") + ")");
 }
 
 std::vector<ComPtr<IDispatch>> FieldsOf(IHTMLFormElement* form) { return ItemsOf(form); }
 
-std::vector<ComPtr<IDispatch>> FindFields(IHTMLDocument2* document, const std::string& form, const std::string& name) {
-  // The form's item by name gives its fields whose id or name it is (one, or a collection
-  // of several) without a walk over every field; those whose name it is are kept.
+namespace {
+
+// The fields of `form` whose name is `name`. The form's item by name gives its fields
+// whose id or name it is (one, or a collection of several) without a walk over every
+// field; those whose name it is are kept.
+std::vector<ComPtr<IDispatch>> FieldsNamed(IHTMLFormElement* form, const std::string& name) {
   BStr wanted = BStr::FromUtf8(name);
   VARIANT by_name;
   VariantInit(&by_name);
@@ -77,7 +171,7 @@ std::vector<ComPtr<IDispatch>> FindFields(IHTMLDocument2* document, const std::s
   VARIANT none;
   VariantInit(&none);
   ComPtr<IDispatch> named;
-  if (FAILED(FindForm(document, form)->item(by_name, none, named.Receive()))) named.Reset();
+  if (FAILED(form->item(by_name, none, named.Receive()))) named.Reset();
   std::vector<ComPtr<IDispatch>> candidates;
   if (ComPtr<IHTMLElementCollection> several = named.As<IHTMLElementCollection>()) {
     candidates = ItemsOf(several.Get());
@@ -88,8 +182,27 @@ std::vector<ComPtr<IDispatch>> FindFields(IHTMLDocument2* document, const std::s
   for (const ComPtr<IDispatch>& field : candidates) {
     if (FieldName(field.Get()) == name) found.push_back(field);
   }
-  if (found.empty()) throw CommandError("form \"" + form + "\" has no field \"" + name + "\"");
   return found;
+}
+
+}  // namespace
+
+std::vector<ComPtr<IDispatch>> FindFields(IHTMLDocument2* document, const std::string& form, const std::string& field) {
+  ComPtr<IHTMLFormElement> element = FindForm(document, form);
+  std::vector<ComPtr<IDispatch>> found = FieldsNamed(element.Get(), field);
+  if (!found.empty()) return found;
+  size_t mark = field.rfind('#');
+  std::string number = mark == std::string::npos ? "" : field.substr(mark + 1);
+  if (AllDigits(number) && number.size() < 9 && std::stoul(number) > 0) {
+    std::string name = field.substr(0, mark);
+    size_t n = std::stoul(number);
+    std::vector<ComPtr<IDispatch>> named = FieldsNamed(element.Get(), name);
+    if (n <= named.size()) return {named[n - 1]};
+    if (!named.empty())
+      throw CommandError("form \"" + form + "\" has no field \"" + field + "\" (" + std::to_string(named.size()) +
+                         " field(s) named \"" + name + "\")");
+  }
+  throw CommandError("form \"" + form + "\" has no field \"" + field + "\"");
 }
 
 std::string FieldName(IDispatch* field) {

@@ -1,4 +1,4 @@
-// Reaching a page's forms, fields and links through the document's COM interfaces.
+// Reaching a page's forms, fields, frames and links through the document's COM interfaces.
 // Everything here uses apartment objects of the window's thread, so it runs on that
 // thread only (see RunOnPageThread). Lookups that find nothing throw CommandError.
 #pragma once
@@ -48,13 +48,33 @@ std::string HresultText(HRESULT hr);
 ComPtr<IHTMLDocument2> DocumentOf(IWebBrowser2* browser);
 // The forms in document order.
 std::vector<ComPtr<IHTMLFormElement>> FormsOf(IHTMLDocument2* document);
-// A form by its position (all digits, from 0) or else by its name.
+
+// A frame or inline frame of a document: its name attribute, its browser's current
+// address, and that browser (the frame's own page is its document).
+struct PageFrame {
+  std::string name;
+  std::string address;
+  ComPtr<IWebBrowser2> browser;
+};
+// The frames of the document (frame elements, then inline frames, each in document
+// order), those without a browser left out.
+std::vector<PageFrame> FramesOf(IHTMLDocument2* document);
+// The browser of the frame that `path` names below `document`: frame names, addresses or
+// positions (from 0, as FramesOf lists them) joined by "/", as in "outer/inner". Throws
+// when a part names no frame.
+ComPtr<IWebBrowser2> FindFrame(IHTMLDocument2* document, const std::string& path);
+
+// A form as scripts name it: its position (all digits, from 0) or else its name in the
+// document; or, when no form of the document is called so, a frame's path, "/" and a
+// form of that frame's page ("main/feedback", "outer/inner/0"). Throws when there is none.
 ComPtr<IHTMLFormElement> FindForm(IHTMLDocument2* document, const std::string& form);
 // The fields of a form in order.
 std::vector<ComPtr<IDispatch>> FieldsOf(IHTMLFormElement* form);
-// The fields of `form` whose name is `name` (a radio group has several); throws when
-// there is none.
-std::vector<ComPtr<IDispatch>> FindFields(IHTMLDocument2* document, const std::string& form, const std::string& name);
+// The fields that `field` names in `form`: every field of that name (a radio group has
+// several), or with "#N" after the name only the N-th of them (from 1; "phone#2"). A
+// field whose whole name is `field` comes first, so a name holding "#" is still found.
+// Throws when there is none.
+std::vector<ComPtr<IDispatch>> FindFields(IHTMLDocument2* document, const std::string& form, const std::string& field);
 // A field's name attribute, "" without one.
 std::string FieldName(IDispatch* field);
 // "text", "password", "checkbox", ... for inputs, "select-one" or "select-multiple",

@@ -10,9 +10,18 @@ bool LoadTracker::Advise(IWebBrowser2* browser) {
   return SUCCEEDED(point->Advise(static_cast<IDispatch*>(this), &cookie));
 }
 
-bool LoadTracker::WaitForCompleted(int count, std::chrono::milliseconds timeout) const {
+int LoadTracker::Completed(IDispatch* browser) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = completed_.find(browser);
+  return found == completed_.end() ? 0 : found->second;
+}
+
+bool LoadTracker::WaitForCompleted(IDispatch* browser, int count, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return completed_ >= count; });
+  return changed_.wait_for(lock, timeout, [&] {
+    auto found = completed_.find(browser);
+    return found != completed_.end() && found->second >= count;
+  });
 }
 
 HRESULT LoadTracker::GetTypeInfoCount(UINT* count) {
@@ -25,9 +34,9 @@ HRESULT LoadTracker::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* param
   if (dispid != DISPID_DOCUMENTCOMPLETE || params == nullptr || params->cArgs != 2) return S_OK;
   // The arguments come last first: the browser is the last one.
   const VARIANT& browser = params->rgvarg[1];
-  if (browser.vt != VT_DISPATCH || browser.pdispVal != top_) return S_OK;
+  if (browser.vt != VT_DISPATCH) return S_OK;
   std::lock_guard<std::mutex> lock(mutex_);
-  ++completed_;
+  ++completed_[browser.pdispVal];
   changed_.notify_all();
   return S_OK;
 }

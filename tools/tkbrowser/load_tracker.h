@@ -1,10 +1,11 @@
 // Counts the pages a browser window has finished loading: a DWebBrowserEvents2 sink that
-// notes each DocumentComplete of the window's top-level browser (frames complete too, but
-// only the top level's completion means the page is loaded).
+// notes each DocumentComplete by the browser it names, the window's top level or one of
+// its frames (a frame's completion means only its own page is loaded).
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "platform/com/unknown.h"
@@ -12,13 +13,16 @@
 
 class LoadTracker final : public ComObject<DWebBrowserEvents2> {
  public:
-  // `top`: the window's top-level browser, compared with the events' object only.
-  explicit LoadTracker(IDispatch* top) : top_(top) {}
+  LoadTracker() = default;
 
   // Advises this sink on the browser's events. False when the browser refused.
   bool Advise(IWebBrowser2* browser);
-  // Waits until `count` top-level loads have completed; false when `timeout` passed first.
-  bool WaitForCompleted(int count, std::chrono::milliseconds timeout) const;
+  // How many loads of `browser` have completed; browsers are told apart by their
+  // IDispatch pointer as the events pass it, and only compared.
+  int Completed(IDispatch* browser) const;
+  // Waits until `count` loads of `browser` have completed; false when `timeout` passed
+  // first.
+  bool WaitForCompleted(IDispatch* browser, int count, std::chrono::milliseconds timeout) const;
 
   HRESULT GetTypeInfoCount(UINT* count) override;
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -27,8 +31,7 @@ class LoadTracker final : public ComObject<DWebBrowserEvents2> {
   HRESULT Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 
  private:
-  IDispatch* const top_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  int completed_ = 0;  // guarded by mutex_
+  std::map<IDispatch*, int> completed_;  // guarded by mutex_
 };

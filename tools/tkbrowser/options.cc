@@ -50,6 +50,12 @@ std::string HelpText() {
          "no queued answer takes within 5 seconds is reported with its text, closed, and\n"
          "fails the command. Expectations are checked again for up to 2 seconds.\n"
          "\n"
+         "Each queued answer is used by one window, so a window that opens again needs\n"
+         "one more: after a refused login the Database Login dialog opens again for\n"
+         "another try, and a script queues a second answer for it (Cancel, or another\n"
+         "login). An answer still queued when the commands end fails the run (\"answer\n"
+         "... was never used\").\n"
+         "\n"
          "Commands:\n" +
          CommandHelp();
 }

@@ -1,5 +1,7 @@
 #include "tools/tkbrowser/page_actions.h"
 
+#include <algorithm>
+
 #include "platform/web/dom/document.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/html_access.h"
@@ -28,10 +30,9 @@ void TypeIntoField(IWebBrowser2* browser, const std::string& form, const std::st
 }
 
 void CheckField(IWebBrowser2* browser, const std::string& form, const std::string& field, bool on) {
-  std::vector<ComPtr<IDispatch>> fields = FindFields(DocumentOf(browser).Get(), form, field);
-  if (fields.size() > 1) throw CommandError("several fields are named \"" + field + "\"; use select to pick a radio");
-  std::string type = FieldType(fields.front().Get());
-  ComPtr<IHTMLInputElement> input = fields.front().As<IHTMLInputElement>();
+  ComPtr<IDispatch> target = FindFields(DocumentOf(browser).Get(), form, field).front();
+  std::string type = FieldType(target.Get());
+  ComPtr<IHTMLInputElement> input = target.As<IHTMLInputElement>();
   if (!input || (type != "checkbox" && type != "radio"))
     throw CommandError("the " + Named(form, field) + " is a " + type + ", not a check box");
   Check(input->put_checked(on ? VARIANT_TRUE : VARIANT_FALSE), "checking the " + Named(form, field));
@@ -59,15 +60,17 @@ void SelectOption(IWebBrowser2* browser, const std::string& form, const std::str
 
 std::string ReadField(IWebBrowser2* browser, const std::string& form, const std::string& field) {
   std::vector<ComPtr<IDispatch>> fields = FindFields(DocumentOf(browser).Get(), form, field);
-  // A radio group's value is the value of its checked radio.
-  if (fields.size() > 1) {
-    for (const ComPtr<IDispatch>& candidate : fields) {
-      ComPtr<IHTMLInputElement> radio = candidate.As<IHTMLInputElement>();
-      if (radio && FieldValue(candidate.Get()) == "on") return ReadText(radio.Get(), &IHTMLInputElement::get_value);
-    }
-    return "";
+  // A radio group's value is the value of its checked radio; of other fields sharing a
+  // name the first is read, as the first is typed into.
+  bool group = fields.size() > 1 && std::all_of(fields.begin(), fields.end(), [](const ComPtr<IDispatch>& candidate) {
+                 return FieldType(candidate.Get()) == "radio";
+               });
+  if (!group) return FieldValue(fields.front().Get());
+  for (const ComPtr<IDispatch>& candidate : fields) {
+    ComPtr<IHTMLInputElement> radio = candidate.As<IHTMLInputElement>();
+    if (radio && FieldValue(candidate.Get()) == "on") return ReadText(radio.Get(), &IHTMLInputElement::get_value);
   }
-  return FieldValue(fields.front().Get());
+  return "";
 }
 
 void SelectPageText(IWebBrowser2* browser, const std::string& text) {
@@ -76,9 +79,13 @@ void SelectPageText(IWebBrowser2* browser, const std::string& text) {
   if (!model->SelectText(text)) throw CommandError("the page does not contain " + QuoteValue(text));
 }
 
-std::string LinkAddress(IWebBrowser2* browser, const std::string& text) {
+namespace {
+
+// The address and target of the first link of `document` whose text (spaces collapsed) is
+// `wanted`; false when it has none. Throws for a link without an address.
+bool LinkIn(IHTMLDocument2* document, const std::string& wanted, std::string* address, std::string* target) {
   ComPtr<IHTMLElementCollection> all;
-  if (FAILED(DocumentOf(browser)->get_all(all.Receive())) || !all) throw CommandError("the page has no elements");
+  if (FAILED(document->get_all(all.Receive())) || !all) return false;
   VARIANT tag;
   VariantInit(&tag);
   tag.vt = VT_BSTR;
@@ -87,16 +94,73 @@ std::string LinkAddress(IWebBrowser2* browser, const std::string& text) {
   HRESULT hr = all->tags(tag, anchors_object.Receive());
   VariantClear(&tag);
   ComPtr<IHTMLElementCollection> anchors = anchors_object.As<IHTMLElementCollection>();
-  if (FAILED(hr) || !anchors) throw CommandError("the page has no links");
-  std::string wanted = CollapseSpaces(text);
+  if (FAILED(hr) || !anchors) return false;
   for (const ComPtr<IDispatch>& item : ItemsOf(anchors.Get())) {
     ComPtr<IHTMLElement> element = item.As<IHTMLElement>();
     ComPtr<IHTMLAnchorElement> anchor = item.As<IHTMLAnchorElement>();
     if (!element || !anchor || CollapseSpaces(ReadText(element.Get(), &IHTMLElement::get_innerText)) != wanted)
       continue;
-    std::string href = ReadText(anchor.Get(), &IHTMLAnchorElement::get_href);
-    if (href.empty()) throw CommandError("the link " + QuoteValue(text) + " has no address");
-    return href;
+    *address = ReadText(anchor.Get(), &IHTMLAnchorElement::get_href);
+    if (address->empty()) throw CommandError("the link " + QuoteValue(wanted) + " has no address");
+    *target = ReadText(anchor.Get(), &IHTMLAnchorElement::get_target);
+    return true;
   }
+  return false;
+}
+
+// A browser of the window and the browser of the page that holds its frame (itself for
+// the top level).
+struct FramedBrowser {
+  ComPtr<IWebBrowser2> browser;
+  ComPtr<IWebBrowser2> parent;
+};
+
+// `start` and, depth first in document order, the frames below it.
+void CollectBrowsers(const FramedBrowser& start, std::vector<FramedBrowser>* out) {
+  out->push_back(start);
+  ComPtr<IDispatch> object;
+  if (start.browser->get_Document(object.Receive()) != S_OK || !object) return;
+  ComPtr<IHTMLDocument2> document = object.As<IHTMLDocument2>();
+  if (!document) return;
+  for (const PageFrame& frame : FramesOf(document.Get())) CollectBrowsers({frame.browser, start.browser}, out);
+}
+
+// The browser that a link of `from` with `target` loads into.
+ComPtr<IWebBrowser2> TargetBrowser(const std::vector<FramedBrowser>& browsers, const FramedBrowser& from,
+                                   const std::string& target, const std::string& text) {
+  if (target.empty() || target == "_self") return from.browser;
+  if (target == "_parent") return from.parent;
+  if (target == "_top") return browsers.front().browser;
+  for (const FramedBrowser& candidate : browsers) {
+    if (candidate.browser == browsers.front().browser) continue;
+    ComPtr<IDispatch> object;
+    // A frame's name is that of its element in the page above it.
+    if (candidate.parent->get_Document(object.Receive()) != S_OK || !object) continue;
+    ComPtr<IHTMLDocument2> above = object.As<IHTMLDocument2>();
+    if (!above) continue;
+    for (const PageFrame& frame : FramesOf(above.Get()))
+      if (frame.browser == candidate.browser && frame.name == target) return candidate.browser;
+  }
+  throw CommandError("the link " + QuoteValue(text) + " opens in a new window named " + QuoteValue(target) +
+                     ", which tkbrowser does not open");
+}
+
+}  // namespace
+
+LinkLoad FindLink(IWebBrowser2* top, const std::string& text, const std::string& frame) {
+  std::vector<FramedBrowser> browsers;
+  CollectBrowsers({ComPtr<IWebBrowser2>(top), ComPtr<IWebBrowser2>(top)}, &browsers);
+  ComPtr<IWebBrowser2> only = frame.empty() ? nullptr : FindFrame(DocumentOf(top).Get(), frame);
+  std::string wanted = CollapseSpaces(text);
+  for (const FramedBrowser& candidate : browsers) {
+    if (only && candidate.browser != only) continue;
+    ComPtr<IDispatch> object;
+    if (candidate.browser->get_Document(object.Receive()) != S_OK || !object) continue;
+    ComPtr<IHTMLDocument2> document = object.As<IHTMLDocument2>();
+    std::string address, target;
+    if (document && LinkIn(document.Get(), wanted, &address, &target))
+      return {TargetBrowser(browsers, candidate, target, text), address};
+  }
+  if (only) throw CommandError("the frame " + QuoteValue(frame) + " has no link " + QuoteValue(text));
   throw CommandError("the page has no link " + QuoteValue(text));
 }

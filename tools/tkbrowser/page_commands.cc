@@ -35,9 +35,14 @@ std::string SelectText(BrowserSession& session, const Args& args) {
 // A click on a link loads its address, as the page is not scripted; wait-loaded waits
 // for it.
 std::string ClickLink(BrowserSession& session, const Args& args) {
-  IWebBrowser2* browser = session.windows().browser();
-  std::string address = OnWindowThread(session.windows().frame(), [&] { return LinkAddress(browser, args[0]); });
-  session.windows().Navigate(address);
+  IWebBrowser2* top = session.windows().browser();
+  LinkLoad load = OnWindowThread(session.windows().frame(),
+                                 [&] { return FindLink(top, args[0], args.size() > 1 ? args[1] : ""); });
+  if (load.browser.Get() == top) {
+    session.windows().Navigate(load.address);
+  } else {
+    session.windows().NavigateFrame(load.browser.Get(), load.address);
+  }
   return "";
 }
 

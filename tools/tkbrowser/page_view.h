@@ -15,7 +15,11 @@
 //     remember (checkbox) = "on"
 //     size (radio "large") = "off"
 //     colour (select-one) = "Red" of "Red" "Green"
-// "" when the browser has no page yet.
+//   Frame 0 "inner" http://127.0.0.1:4711/inner.html
+//     Form 0 "newsletter" get http://127.0.0.1:4711/inner.html
+//       email (email) = "ada@example.invalid"
+// Each frame follows the document's forms with the forms and frames of its own page
+// below it, indented a level further. "" when the browser has no page yet.
 std::string RenderPage(IWebBrowser2* browser);
 // The page's title (the document's <title>, "" without one).
 std::string PageTitle(IWebBrowser2* browser);

@@ -175,6 +175,135 @@ TEST_F(TkbrowserTest, FieldsOfAPageOfTwentyThousandAreTypedAndReadByName) {
   EXPECT_NE(run.out.find("  f19998 (text) = \"v19998\"\n  f19999 (text) = \"typed\"\n"), std::string::npos);
 }
 
+// Fields sharing a name: NAME is the first of them for typing and reading alike, NAME#N
+// the N-th; a radio group read by its name gives the value of its checked radio.
+TEST_F(TkbrowserTest, FieldsOfOneNameAreAddressedByTheirNumber) {
+  std::ofstream(site() / "same.html") << R"(<html><body><form name=contact>
+<input name=phone value=111><input name=phone value=222><input name=a#2 value=hash>
+<input type=checkbox name=pick value=x><input type=checkbox name=pick value=y checked>
+<input type=radio name=size value=s><input type=radio name=size value=m checked>
+</form></body></html>)";
+  Outcome run = RunScript("open " + Url("/same.html") +
+                          "\nwait-loaded\n"
+                          "expect-field contact phone 111\n"
+                          "expect-field contact phone#2 222\n"
+                          "type contact phone#2 two\n"
+                          "expect-field contact phone#2 two\n"
+                          "expect-field contact phone 111\n"
+                          "type contact phone one\n"
+                          "expect-field contact phone#1 one\n"
+                          "expect-field contact a#2 hash\n"
+                          "expect-field contact pick off\n"
+                          "check contact pick on\n"
+                          "check contact pick#2 off\n"
+                          "expect-field contact pick#1 on\n"
+                          "expect-field contact pick#2 off\n"
+                          "expect-field contact size m\n"
+                          "expect-field contact size#1 off\n"
+                          "select contact size#1 s\n"
+                          "expect-field contact size s\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  phone (text) = \"one\"\n  phone (text) = \"two\"\n"), std::string::npos) << run.out;
+
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"type contact phone#3 x", "form \"contact\" has no field \"phone#3\" (2 field(s) named \"phone\")"},
+      {"expect-field contact phone#0 x", "form \"contact\" has no field \"phone#0\""},
+      {"type contact fax#1 x", "form \"contact\" has no field \"fax#1\""},
+      {"select contact size#2 s",
+       "the field \"size#2\" of form \"contact\" is neither a select nor a radio group with the value \"s\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string path;
+    Outcome failed = RunScript("open " + Url("/same.html") + "\nwait-loaded\n" + c.line + "\n", &path);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), path + ":3: " + c.message);
+  }
+}
+
+// A page with a frameset inside an inline frame: render lists each frame's forms under
+// it; a form is named through its frames' names, addresses or positions; links are
+// followed inside frames, into the frame their target names, and wait-loaded waits for
+// the frame's page.
+class TkbrowserFramesTest : public TkbrowserTest {
+ protected:
+  TkbrowserFramesTest() {
+    std::ofstream(site() / "top.html") << R"(<html><head><title>Top</title></head><body>
+<form name=login><input name=user value=top></form><iframe name=outer src=outer.html></iframe></body></html>)";
+    std::ofstream(site() / "outer.html") << R"(<html><frameset><frame name=nav src=nav.html>
+<frame name=main src=main.html></frameset></html>)";
+    std::ofstream(site() / "nav.html") << R"(<html><body><a href=next.html target=main>Next page</a>
+<a href=next.html target=_top>Leave</a> <a href=next.html>Here</a> <a href=next.html target=other>Away</a></body></html>)";
+    std::ofstream(site() / "main.html") << R"(<html><body><form name=login><input name=user value=main></form>
+</body></html>)";
+  }
+  std::string OpenTop() const { return "open " + Url("/top.html") + "\nwait-loaded\n"; }
+};
+
+TEST_F(TkbrowserFramesTest, FormsInFramesAreRenderedAndTypedInto) {
+  Outcome run = RunScript(OpenTop() + "type outer/main/login user one\n"
+                                      "expect-field outer/1/login user one\n"
+                                      "expect-field 0/main/0 user one\n"
+                                      "type '" + Url("/outer.html") + "/" + Url("/main.html") +
+                          "/login' user two\n"
+                          "expect-field login user top\n"
+                          "render\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string rendered = "Form 0 \"login\" get \n  user (text) = \"top\"\n"
+                               "Frame 0 \"outer\" " + Url("/outer.html") + "\n"
+                               "  Frame 0 \"nav\" " + Url("/nav.html") + "\n"
+                               "  Frame 1 \"main\" " + Url("/main.html") + "\n"
+                               "    Form 0 \"login\" get \n      user (text) = \"two\"\n";
+  EXPECT_NE(run.out.find(rendered), std::string::npos) << run.out;
+
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"type outer/side/login user x", "the page has no form \"outer/side/login\" (1 form(s), 1 frame(s))"},
+      {"type outer/main/signup user x", "the page has no form \"outer/main/signup\" (1 form(s), 1 frame(s))"},
+      {"click-link 'Next page' outer/side", "the page has no frame \"side\" (2 frame(s))"},
+      {"click-link 'Next page' outer/main", "the frame \"outer/main\" has no link \"Next page\""},
+      {"click-link Away",
+       "the link \"Away\" opens in a new window named \"other\", which tkbrowser does not open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string path;
+    Outcome failed = RunScript(OpenTop() + c.line + "\n", &path);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), path + ":3: " + c.message);
+  }
+}
+
+TEST_F(TkbrowserFramesTest, LinksInFramesLoadIntoTheirTargets) {
+  struct Case {
+    std::string link;
+    std::string nav, main, top;  // the addresses afterwards
+  } cases[] = {
+      {"click-link 'Next page'", "/nav.html", "/next.html", "/top.html"},
+      {"click-link Here outer/nav", "/next.html", "/main.html", "/top.html"},
+      {"click-link Leave outer/0", "", "", "/next.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    server_->ClearRequests();
+    Outcome run = RunScript(OpenTop() + c.link + "\nwait-loaded\nexpect-url " + Url(c.top) + "\nrender\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Requested("/next.html"));
+    std::string shown = run.out.substr(run.out.rfind("Title:"));
+    if (!c.nav.empty()) {
+      EXPECT_NE(shown.find("Frame 0 \"nav\" " + Url(c.nav)), std::string::npos) << shown;
+      EXPECT_NE(shown.find("Frame 1 \"main\" " + Url(c.main)), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(shown, "Title: \"Next\"\nAddress: " + Url("/next.html") + "\n");
+    }
+  }
+}
+
 // The third line fails; the script stops there (the fourth line would fetch next.html)
 // with status 1 and the file and line in front of the reason.
 TEST_F(TkbrowserTest, FirstFailureStopsTheScriptWithItsFileAndLine) {
@@ -217,11 +346,12 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "window N",
                               "close [N]",
                               "wait-loaded",
+                              "wait-ready",
                               "type FORM FIELD TEXT",
                               "check FORM FIELD on|off",
                               "select FORM FIELD OPTION-TEXT",
                               "select-text TEXT",
-                              "click-link TEXT",
+                              "click-link TEXT [FRAME]",
                               "click-button LABEL",
                               "click-arrow LABEL",
                               "menu BUTTON/ITEM",
@@ -247,9 +377,37 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "--quiet"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
+  EXPECT_NE(run.out.find("after a refused login the Database Login dialog opens again"), std::string::npos);
+  EXPECT_NE(run.out.find("\"answer\n... was never used\""), std::string::npos) << run.out;
   Outcome bad = Run({"--no-such-option"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "tkbrowser: unknown option --no-such-option");
+}
+
+// Answers that no window took fail the run at its end, a script's and piped commands'
+// alike, after every command has run.
+TEST_F(TkbrowserTest, AnswersLeftQueuedFailTheRun) {
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"answer 'Database Login' Cancel", "answer \"Database Login\" with \"Cancel\" was never used"},
+      {"choose-folder /tmp", "choose-folder \"/tmp\" was never used"},
+      {"choose-file '/tmp/a file'", "choose-file \"/tmp/a file\" was never used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string path;
+    Outcome run = RunScript("open " + Url("/index.html") + "\nwait-loaded\n" + c.line + "\necho done\n", &path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, path + ": " + c.message + "\n");
+    EXPECT_NE(run.out.find("done\n"), std::string::npos);
+  }
+  fs::path input = fs::path(home_.path()) / "commands.txt";
+  std::ofstream(input) << cases[0].line << "\n";
+  Outcome piped = Run({Url("/index.html")}, input.string());
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "error: " + cases[0].message + "\n");
 }
 
 // A quiet script prints the replies and echoes, and the window only where it asks.

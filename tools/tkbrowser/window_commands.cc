@@ -3,6 +3,9 @@
 #include <cmath>
 #include <thread>
 
+#include "extension/settings/first_run.h"
+#include "extension/toolbar/toolbar_ctrl.h"
+#include "platform/win/window.h"
 #include "tools/tkbrowser/browser_session.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/commands.h"
@@ -11,6 +14,8 @@ namespace window_commands {
 namespace {
 
 constexpr std::chrono::seconds kLoadTimeout(30);
+// The extension's first run is due a second after its first window opened.
+constexpr std::chrono::seconds kReadyTimeout(10);
 
 }  // namespace
 
@@ -27,6 +32,28 @@ std::string Navigate(BrowserSession& session, const Args& args) {
 std::string WaitLoaded(BrowserSession& session, const Args&) {
   session.windows().WaitLoaded(kLoadTimeout);
   return "";
+}
+
+// Also waits for what the extension does once in a user's first window (its first run)
+// and for its toolbar, so that a script goes on as a user would, once both are there.
+std::string WaitReady(BrowserSession& session, const Args&) {
+  session.windows().WaitLoaded(kLoadTimeout);
+  HWND frame = session.windows().frame();
+  auto deadline = std::chrono::steady_clock::now() + kReadyTimeout;
+  for (;;) {
+    bool first_run = FirstRunFinished();
+    HWND toolbar = session.automation().FindControlByClass(frame, kToolbarCtrlClass);
+    bool toolbar_shown = toolbar != nullptr && IsWindowVisible(toolbar);
+    if (first_run && toolbar_shown) return "";
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::string missing =
+          !first_run ? "the extension's first run has not finished" : "the extension's toolbar is not shown";
+      std::string hint =
+          session.clock() != nullptr ? " (on the manual clock it runs once advance has moved it on)" : "";
+      throw CommandError(missing + " within " + std::to_string(kReadyTimeout.count()) + " s" + hint);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 std::string Windows(BrowserSession& session, const Args&) { return session.windows().List(); }

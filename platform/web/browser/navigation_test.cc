@@ -187,11 +187,15 @@ TEST_F(NavigationTest, FailedLoadShowsAnErrorPageAndStillCompletes) {
   struct Case {
     const char* name;
     std::string url;
+    std::string reason;  // what the page says went wrong
   };
   const Case cases[] = {
-      {"not found", server_.Url("/missing.html")},
-      {"connection refused", refused},
-      {"unsupported scheme", "gopher://127.0.0.1/page"},
+      {"not found", server_.Url("/missing.html"), "the server answered 404"},
+      {"connection refused", refused, "connection refused (error 12029)"},
+      {"host not found", "http://no-such-host.invalid/page.html", "host not found (error 12007)"},
+      {"not a valid address", "http://exa mple.invalid/", "not a valid address (error 12005)"},
+      {"file address", "file:///etc/hostname", "file addresses are not supported (error 12006)"},
+      {"unsupported scheme", "gopher://127.0.0.1/page", "gopher addresses are not supported (error 12006)"},
   };
   auto log = MakeComObject<EventLog>();
   BrowserWindow& window = Open(log.Get());
@@ -210,7 +214,8 @@ TEST_F(NavigationTest, FailedLoadShowsAnErrorPageAndStillCompletes) {
     ASSERT_EQ(document->get_body(body.Receive()), S_OK);
     BStr text;
     ASSERT_EQ(body->get_innerText(text.Receive()), S_OK);
-    EXPECT_NE(Text(text.Get()).find(c.url + " could not be opened"), std::string::npos) << Text(text.Get());
+    EXPECT_NE(Text(text.Get()).find(c.url + " could not be opened: " + c.reason + "."), std::string::npos)
+        << Text(text.Get());
   }
   // The window goes on working.
   ASSERT_EQ(Navigate(window.browser.Get(), server_.Url("/ok.html")), S_OK);

@@ -26,10 +26,27 @@ std::string HeaderText(HINTERNET request, DWORD level) {
   return std::string(buffer, length);
 }
 
-std::string DescribeError(DWORD error) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "error %lu", static_cast<unsigned long>(error));
-  return text;
+// What went wrong in words, for the failures a user meets, then the code.
+std::string DescribeError(std::string_view url, DWORD error) {
+  std::string words;
+  switch (error) {
+    case ERROR_INTERNET_CANNOT_CONNECT: words = "connection refused"; break;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED: words = "host not found"; break;
+    case ERROR_INTERNET_INVALID_URL: words = "not a valid address"; break;
+    case ERROR_INTERNET_TIMEOUT: words = "the server did not answer in time"; break;
+    case ERROR_INTERNET_CONNECTION_ABORTED: words = "the connection was cut off"; break;
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE: words = "the server's answer makes no sense"; break;
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME: {
+      size_t colon = url.find(':');
+      words = colon == std::string_view::npos ? "not a valid address"
+                                              : std::string(url.substr(0, colon)) + " addresses are not supported";
+      break;
+    }
+    default: break;
+  }
+  char code[32];
+  std::snprintf(code, sizeof(code), "error %lu", static_cast<unsigned long>(error));
+  return words.empty() ? code : words + " (" + code + ")";
 }
 
 }  // namespace
@@ -49,7 +66,7 @@ FetchedPage PageLoader::Fetch(std::string_view url) {
   std::string address(url);
   HINTERNET request = InternetOpenUrlA(session_, address.c_str(), nullptr, 0, 0, 0);
   if (request == nullptr) {
-    page.error = DescribeError(GetLastError());
+    page.error = DescribeError(url, GetLastError());
     return page;
   }
   DWORD status = 0;
@@ -67,7 +84,7 @@ FetchedPage PageLoader::Fetch(std::string_view url) {
     }
     page.body.append(buffer, read);
   }
-  if (!complete) page.error = DescribeError(GetLastError());
+  if (!complete) page.error = DescribeError(url, GetLastError());
   InternetCloseHandle(request);
   if (complete && page.status >= 400) page.error = "the server answered " + std::to_string(page.status);
   page.ok = page.error.empty();

@@ -95,6 +95,16 @@ std::vector<std::string> ModalHandlers::Unused() const {
   return unused;
 }
 
+bool ModalHandlers::Withdraw(const std::string& description) {
+  std::lock_guard lock(mutex_);
+  for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
+    if (it->description != description) continue;
+    handlers_.erase(it);
+    return true;
+  }
+  return false;
+}
+
 int ModalHandlers::failures() const {
   std::lock_guard lock(mutex_);
   return failures_;

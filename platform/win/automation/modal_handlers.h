@@ -57,6 +57,9 @@ class ModalHandlers {
   void SetFailureReporter(FailureReporter reporter);
   // Descriptions of the handlers that no window has taken yet.
   std::vector<std::string> Unused() const;
+  // Removes the first handler described so that no window has taken yet; false when
+  // there is none (a window took it).
+  bool Withdraw(const std::string& description);
   // How many windows were failed so far.
   int failures() const;
 

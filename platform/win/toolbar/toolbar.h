@@ -190,6 +190,11 @@ constexpr UINT TB_SETEXTENDEDSTYLE = WM_USER + 84;  // returns the previous styl
 constexpr UINT TB_GETEXTENDEDSTYLE = WM_USER + 85;
 constexpr UINT TB_GETPADDING = WM_USER + 86;      // MAKELONG(cx, cy)
 constexpr UINT TB_SETPADDING = WM_USER + 87;      // lParam MAKELONG(cx, cy); returns old
+// Sent by the toolbar to its own window for each button while it renders itself as text
+// (WM_TK_RENDERTEXT): wParam the command id, lParam a std::string*. A class made over the
+// toolbar may put the button's state in words there, which is shown after the label
+// ("[Fill: nothing saved] image=4"); the toolbar itself leaves it empty.
+constexpr UINT TB_TK_GETSTATETEXT = WM_USER + 0x300;
 
 // ---- Notifications ----
 constexpr UINT TBN_FIRST = 0u - 700u;

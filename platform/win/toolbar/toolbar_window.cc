@@ -286,14 +286,16 @@ void MouseUp(HWND hwnd, LPARAM lParam) {
 
 // ---- Rendering: one line per button ----
 
-void Render(const ToolbarModel& model, std::string* out) {
+void Render(HWND hwnd, const ToolbarModel& model, std::string* out) {
   for (const ToolbarButton& button : model.buttons) {
     std::string line;
     if (button.IsSeparator()) {
       line = "|";
     } else {
       bool dropDown = (button.style & (BTNS_DROPDOWN | BTNS_WHOLEDROPDOWN)) != 0;
-      line = "[" + model.Label(button) + (dropDown ? " v" : "") + "]";
+      std::string state;
+      SendMessageA(hwnd, TB_TK_GETSTATETEXT, button.command, reinterpret_cast<LPARAM>(&state));
+      line = "[" + model.Label(button) + (dropDown ? " v" : "") + (state.empty() ? "" : ": " + state) + "]";
       line += " image=" + std::to_string(button.image);
       if (button.state & TBSTATE_PRESSED) line += " pressed";
       if (button.state & TBSTATE_CHECKED) line += " checked";
@@ -358,7 +360,7 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     }
     case WM_TK_RENDERTEXT:
-      if (lParam != 0) Render(*model, reinterpret_cast<std::string*>(lParam));
+      if (lParam != 0) Render(hwnd, *model, reinterpret_cast<std::string*>(lParam));
       return 0;
 
     case TB_BUTTONSTRUCTSIZE:
