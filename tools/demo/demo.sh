@@ -23,7 +23,7 @@ say "Registering the database server and the extension in $TAVISKO_HOME"
 "$bin/tkregsvr" "$extension" | indent
 
 say "Creating the database $db (password: $password)"
-printf '%s\n' "$password" | "$bin/tkdb" create "$db"
+printf '%s\n' "$password" | "$bin/tkdb" create "$db" | indent
 printf '%s\n' "$password" | "$bin/tkdb" info "$db" | indent
 
 say "Serving the test site on loopback"
