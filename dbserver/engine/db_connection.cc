@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "dbserver/engine/db_constants.h"
 #include "dbserver/engine/db_errors.h"
@@ -61,8 +62,14 @@ HRESULT CDBConnection::ValidateMasterKey(std::u16string_view master) {
       document_.GetAttributeText("value", &text) != S_OK) {
     return DBE_BAD_DBINFO;
   }
-  std::optional<std::u16string> deciphered = DecipherFromHex(master, text);
-  if (!deciphered || Utf16ToUtf8(*deciphered) != kValidationText) return DBE_BAD_PASSWORD;
+  const ValueCipher& cipher = CachedCipher(master);
+  if (text.empty() || text != proved_validation_ ||
+      std::memcmp(proved_material_.data(), cipher.material(), proved_material_.size()) != 0) {
+    std::optional<std::u16string> deciphered = cipher.DecipherFromHex(text);
+    if (!deciphered || Utf16ToUtf8(*deciphered) != kValidationText) return DBE_BAD_PASSWORD;
+    proved_validation_ = text;
+    std::memcpy(proved_material_.data(), cipher.material(), proved_material_.size());
+  }
   document_.ToParent();
   if (FAILED(document_.FindChild("LastModified", false)) ||
       document_.GetAttributeText("value", &text) != S_OK) {

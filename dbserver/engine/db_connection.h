@@ -8,6 +8,7 @@
 // is released, and only while change notification is on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -114,6 +115,11 @@ class CDBConnection {
   CDBDocument document_;
   std::string location_;
   int64_t last_modified_;
+  // The check value last proved and the material of the key that proved it: the same key
+  // proves the same check value again without deciphering it (the cipher is
+  // deterministic). Only the material is kept, as the cipher cache keeps it.
+  std::string proved_validation_;
+  std::array<uint8_t, 72> proved_material_{};
   bool change_notify_ = true;
   DBConnectionEvents* sink_ = nullptr;
 };

@@ -269,6 +269,11 @@ TEST_F(DBConnectionTest, AuthenticateChecksTheKey) {
   EXPECT_EQ(connection.Authenticate(B(u"key").Get()), S_OK);
   EXPECT_EQ(connection.Authenticate(B(u"kex").Get()), DBE_BAD_PASSWORD);
   EXPECT_EQ(connection.Authenticate(nullptr), DBE_BAD_PASSWORD);
+  // A key proved once proves again, and a wrong one after it is still wrong.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(connection.Authenticate(B(u"key").Get()), S_OK);
+    EXPECT_EQ(connection.Authenticate(B(u"key ").Get()), DBE_BAD_PASSWORD);
+  }
   EXPECT_EQ(connection.Test(), S_OK);
   EXPECT_EQ(connection.Close(), S_OK);
 }
