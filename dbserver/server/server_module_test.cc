@@ -9,18 +9,9 @@
 
 #include "dbserver/server/server_test_support.h"
 #include "platform/base/clock.h"
+#include "platform/base/test_eventually.h"
 
 namespace {
-
-// Waits (in real time, boundedly) until `condition` holds; the monitor runs on its own thread.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // Lets real time pass, so that a monitor that wrongly decided to quit has done so.
 void LetTheMonitorLook() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }

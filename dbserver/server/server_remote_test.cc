@@ -26,6 +26,7 @@
 #include "dbserver/server/db_proxies.h"
 #include "dbserver/server/server_processes.h"
 #include "dbserver/server/server_test_support.h"
+#include "platform/base/test_eventually.h"
 #include "platform/base/test_resources.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/connection_point.h"
@@ -39,16 +40,6 @@ namespace {
 
 constexpr auto kWait = std::chrono::seconds(60);
 constexpr uint32_t kNoCookie = 0xFFFFFFFF;
-
-template <class Condition>
-bool Eventually(Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + kWait;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 int RunToEnd(const char* argument) { return RunServerToEnd(TKDBSVR_PATH, argument); }
 std::vector<pid_t> ServerChildren() { return ::ServerChildren(TKDBSVR_PATH); }

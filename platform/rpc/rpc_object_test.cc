@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/base/test_eventually.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/safearray.h"
 #include "platform/registry/registry.h"
@@ -48,17 +49,6 @@ HRESULT Activate(ComPtr<IRpcTestObject>* object) {
 }
 
 std::u16string Text(BSTR text) { return std::u16string(BstrView(text)); }
-
-// Waits for `condition`, checking every few milliseconds, up to kWaitMs.
-template <class Condition>
-bool Eventually(Condition condition) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 class RpcObjectTest : public TestHome {
  protected:
