@@ -145,9 +145,11 @@ void Listener::Close() {
   if (fd_ < 0) return;
   std::string lock_path;
   FileLock lock;
-  if (SUCCEEDED(ServerFilePath(name_, ServerFile::kListenLock, &lock_path)) &&
+  struct stat st;
+  // With the socket gone (the run folder removed, say) there is nothing to remove, and the
+  // folder is not made again only to take the lock.
+  if (::lstat(path_.c_str(), &st) == 0 && SUCCEEDED(ServerFilePath(name_, ServerFile::kListenLock, &lock_path)) &&
       SUCCEEDED(lock.Acquire(lock_path, kListenLockTimeoutMs))) {
-    struct stat st;
     if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
       ::unlink(path_.c_str());
     }

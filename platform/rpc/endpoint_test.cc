@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "platform/rpc/activity.h"
+#include "platform/rpc/home_test.h"
 #include "platform/rpc/run_folder.h"
-#include "platform/rpc/test_home.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const HRESULT kUnavailable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
 const HRESULT kTimeout = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
 constexpr int kLongMs = 60000;
 
-class EndpointTest : public TestHome {
+class EndpointTest : public HomeTest {
  protected:
   std::string SocketPath(const char* name) {
     std::string path;
@@ -53,6 +53,14 @@ class EndpointTest : public TestHome {
     ::close(fd);
   }
 };
+
+TEST_F(EndpointTest, CloseAfterTheRunFolderWentLeavesNothingBehind) {
+  Listener listener;
+  ASSERT_EQ(listener.Listen("TKDBSvr"), S_OK);
+  std::filesystem::remove_all(RunFolder());
+  listener.Close();
+  EXPECT_FALSE(std::filesystem::exists(RunFolder()));
+}
 
 TEST_F(EndpointTest, ListenConnectAndCloseRemovesTheSocket) {
   Connection client;

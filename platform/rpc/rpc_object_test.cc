@@ -18,10 +18,10 @@
 #include "platform/registry/registry.h"
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
+#include "platform/rpc/home_test.h"
 #include "platform/rpc/local_server.h"
-#include "platform/rpc/start_on_demand.h"
 #include "platform/rpc/rpc_test_object.h"
-#include "platform/rpc/test_home.h"
+#include "platform/rpc/start_on_demand.h"
 #include "platform/rpc/wire_message.h"
 
 extern char** environ;
@@ -50,10 +50,10 @@ HRESULT Activate(ComPtr<IRpcTestObject>* object) {
 
 std::u16string Text(BSTR text) { return std::u16string(BstrView(text)); }
 
-class RpcObjectTest : public TestHome {
+class RpcObjectTest : public HomeTest {
  protected:
   void SetUp() override {
-    TestHome::SetUp();
+    HomeTest::SetUp();
     RegisterRpcTestObjectProxy();
     InstallLocalServerActivator();
     ASSERT_NO_FATAL_FAILURE(RegisterLocalServer(CLSID_RpcTestObject, TKRPC_OBJECT_TEST_HELPER));
@@ -67,7 +67,7 @@ class RpcObjectTest : public TestHome {
     for (pid_t pid : servers_) {
       EXPECT_TRUE(Eventually([pid] { return StartedServerExited(pid, nullptr); })) << "server " << pid;
     }
-    TestHome::TearDown();
+    HomeTest::TearDown();
   }
 
   // Remembers the process serving `object` (started by this process), to wait for it.

@@ -8,11 +8,11 @@
 #include <fstream>
 
 #include "platform/rpc/endpoint.h"
-#include "platform/rpc/test_home.h"
+#include "platform/rpc/home_test.h"
 
 namespace {
 
-using RunFolderTest = TestHome;
+using RunFolderTest = HomeTest;
 
 mode_t ModeOf(const std::string& path) {
   struct stat st;

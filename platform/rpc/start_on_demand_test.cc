@@ -19,8 +19,8 @@
 #include "platform/base/test_program.h"
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
+#include "platform/rpc/home_test.h"
 #include "platform/rpc/run_folder.h"
-#include "platform/rpc/test_home.h"
 
 namespace {
 
@@ -91,10 +91,10 @@ void ExpectPong(Connection& connection) {
   EXPECT_EQ(reply, "pong");
 }
 
-class StartOnDemandTest : public TestHome {
+class StartOnDemandTest : public HomeTest {
  protected:
   void SetUp() override {
-    TestHome::SetUp();
+    HomeTest::SetUp();
     // Servers started by client processes become orphans; as their subreaper this
     // process can end and reap them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -103,7 +103,7 @@ class StartOnDemandTest : public TestHome {
     for (pid_t pid : ServersStarted()) {
       if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
     }
-    TestHome::TearDown();
+    HomeTest::TearDown();
   }
 
   // The pids of the helper servers that were started, in order.
