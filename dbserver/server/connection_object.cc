@@ -195,7 +195,8 @@ HRESULT CDBConnectionObject::Authenticate(BSTR bstrMasterKey) {
 }
 
 HRESULT CDBConnectionObject::LookupLink(BSTR bstrMasterKey, BSTR bstrKey, BSTR* pbstrPath) {
-  return database_.LookupLink(bstrMasterKey, bstrKey, pbstrPath);
+  if (HRESULT hr = CheckLengths({bstrMasterKey, bstrKey}); FAILED(hr)) return hr;
+  return Guarded("LookupLink", [&] { return database_.LookupLink(bstrMasterKey, bstrKey, pbstrPath); });
 }
 
 HRESULT CDBConnectionObject::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {

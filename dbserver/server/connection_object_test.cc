@@ -272,6 +272,12 @@ TEST_F(ConnectionEventsTest, OverLongStringsAreRefusedBeforeAnythingChanges) {
          return db->ListKeyValues(master.Get(), path_over.Get(), &listing);
        },
        DBE_NAME_TOO_LONG},
+      {"a link to look up",
+       [&] {
+         BStr target;
+         return db->LookupLink(master.Get(), path_over.Get(), target.Receive());
+       },
+       DBE_NAME_TOO_LONG},
       {"a key to prove", [&] { return db->Authenticate(name_over.Get()); }, DBE_NAME_TOO_LONG},
       {"a location", [&] { return db->Connect(location_over.Get(), master.Get()); }, DBE_NAME_TOO_LONG},
   };
