@@ -5,7 +5,7 @@
 
 #include "tools/tkbrowser/browser_session.h"
 #include "tools/tkbrowser/command_error.h"
-#include "tools/tkdb/words.h"
+#include "tools/common/words.h"
 
 namespace {
 

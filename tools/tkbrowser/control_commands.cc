@@ -16,7 +16,7 @@
 #include "tools/tkbrowser/commands.h"
 #include "tools/tkbrowser/frame_controls.h"
 #include "tools/tkbrowser/html_access.h"
-#include "tools/tkdb/words.h"
+#include "tools/common/words.h"
 
 namespace control_commands {
 namespace {

@@ -15,7 +15,7 @@
 #include "tools/tkbrowser/page_actions.h"
 #include "tools/tkbrowser/page_view.h"
 #include "tools/tkbrowser/window_thread_call.h"
-#include "tools/tkdb/words.h"
+#include "tools/common/words.h"
 
 namespace expectations {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/web/dom/document.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/html_access.h"
-#include "tools/tkdb/words.h"
+#include "tools/common/words.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tools/tkbrowser/page_view.h"
 
 #include "tools/tkbrowser/html_access.h"
-#include "tools/tkdb/words.h"
+#include "tools/common/words.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tools/tkdb/db_client.h"
 #include "tools/tkdb/error_names.h"
 #include "tools/tkdb/event_sink.h"
-#include "tools/tkdb/words.h"
+#include "tools/common/words.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/tkdb/words.h"
+#include "tools/common/words.h"
 
 namespace {
 
