@@ -62,8 +62,10 @@ constexpr HRESULT DBE_TREE_CHANGED = MakeDbError(0x1C);
 // the file cannot hold, or a key name to be created holds a NUL, which reading it back
 // would cut off. Nothing is stored.
 constexpr HRESULT DBE_BAD_CHARACTER = MakeDbError(0x1D);
-// A string argument longer than the connection object takes (connection_object.h).
+// A key's value of more than 1,048,576 characters (connection_object.h); nothing is stored.
 constexpr HRESULT DBE_VALUE_TOO_LARGE = MakeDbError(0x1E);
+// Any other string argument (key path, master key, link target, location, owner, name)
+// of more than 32,768 characters; the call does nothing.
 constexpr HRESULT DBE_NAME_TOO_LONG = MakeDbError(0x1F);
 
 static_assert(static_cast<uint32_t>(DBE_BAD_PASSWORD) == 0x80630006u);
