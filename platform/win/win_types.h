@@ -9,39 +9,10 @@
 
 #include <cstdint>
 
+#include "platform/base/basic_types.h"
 #include "platform/base/hresult.h"
-#include "platform/registry/registry.h"  // LPCSTR, LPSTR, BYTE
 
-// Calling-convention markers; empty here, kept so code reads as it was written.
-#ifndef CALLBACK
-#define CALLBACK
-#endif
-#ifndef WINAPI
-#define WINAPI
-#endif
-
-// ---- Integer and pointer types ----
-using WORD = uint16_t;
-using SHORT = int16_t;
-using INT = int;
-using CHAR = char;
-using UCHAR = unsigned char;
-using LONGLONG = int64_t;
-using ULONGLONG = uint64_t;
-using INT_PTR = intptr_t;
-using UINT_PTR = uintptr_t;
-using LONG_PTR = intptr_t;
-using ULONG_PTR = uintptr_t;
-using DWORD_PTR = uintptr_t;
-using SIZE_T = size_t;
-using PVOID = void*;
-using LPVOID = void*;
-using LPCVOID = const void*;
-using LPBYTE = BYTE*;
-using LPDWORD = DWORD*;
-using PDWORD_PTR = DWORD_PTR*;
-using LPINT = int*;
-using LPLONG = LONG*;
+// ---- Window-system integers ----
 using ATOM = WORD;
 using COLORREF = DWORD;
 
