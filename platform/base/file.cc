@@ -37,7 +37,16 @@ int CreateExclusive(const std::string& path) {
     errno = ENOSPC;
     return -1;
   }
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // The umask may have taken the owner's own bits away; put back exactly 0600.
+  if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 DWORD WriteAll(int fd, const char* data, size_t size) {

@@ -202,6 +202,18 @@ TEST_F(FileTest, CreateNewFileIsExclusiveAndRefusesLinks) {
   EXPECT_FALSE(fs::exists(PathOf("nowhere")));
 }
 
+// The umask may take the owner's own bits away; a file made here is still 0600.
+TEST_F(FileTest, FilesAreMode0600WhateverTheUmask) {
+  const mode_t umask_was = ::umask(0777);
+  const DWORD created = CreateNewFile(PathOf("new.xml"), "x");
+  const DWORD replaced = ReplaceFileAtomically(PathOf("db.xml"), "x");
+  ::umask(umask_was);
+  ASSERT_EQ(created, ERROR_SUCCESS);
+  ASSERT_EQ(replaced, ERROR_SUCCESS);
+  EXPECT_EQ(ModeOf(PathOf("new.xml")), 0600);
+  EXPECT_EQ(ModeOf(PathOf("db.xml")), 0600);
+}
+
 TEST_F(FileTest, FoldersAndDeletion) {
   std::string sub = PathOf("Backups");
   EXPECT_EQ(CreateFolder(sub), ERROR_SUCCESS);
