@@ -1,9 +1,7 @@
 #include "platform/registry/hive.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -43,14 +41,13 @@ constexpr const char* kSchema[] = {
 
 DWORD ErrnoError() { return Win32ErrorFromErrno(errno); }
 
-// Creates an empty hive file with mode 0600 unless something is there already; SQLite
-// then opens it without creating anything itself.
+// Creates an empty hive file (mode 0600, not through a link) unless something is there
+// already; SQLite then opens it without creating anything itself. Made by the file
+// layer, so a test can fill the disk under it. An empty file left by a failed attempt
+// is a new hive to the next one.
 DWORD EnsureFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST ? ERROR_SUCCESS : ErrnoError();
-  DWORD error = ::fchmod(fd, 0600) == 0 ? ERROR_SUCCESS : ErrnoError();
-  ::close(fd);
-  return error;
+  DWORD error = CreateNewFile(path, "");
+  return error == ERROR_FILE_EXISTS ? ERROR_SUCCESS : error;
 }
 
 bool SameFile(const std::string& path, const HiveFile& file) {
