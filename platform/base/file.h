@@ -1,6 +1,6 @@
 // Files that hold secrets. Every file made here has mode 0600 and is never created
-// through a symbolic link; folders have mode 0700. Errors are Windows error codes
-// (ERROR_SUCCESS on success).
+// through a symbolic link; folders have mode 0700 (but for CreateUserFolders). Errors
+// are Windows error codes (ERROR_SUCCESS on success).
 #pragma once
 
 #include <cstddef>
@@ -95,7 +95,7 @@ bool FileExists(const std::string& path);
 
 // Fault injection for tests: after FailFileStepForTesting(n) the n-th following step
 // of the functions above (a create, write, flush, rename or folder flush) fails with
-// ERROR_DISK_FULL, once. n = 0 disarms. FileFaultFiredForTesting tells whether the
-// armed fault was reached.
+// ERROR_DISK_FULL, once; making a folder is not a step. n = 0 disarms.
+// FileFaultFiredForTesting tells whether the armed fault was reached.
 void FailFileStepForTesting(int n);
 bool FileFaultFiredForTesting();
