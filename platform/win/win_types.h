@@ -1,6 +1,7 @@
-// The basic types and constants of the headless window system: handles, message
+// The types and constants of the headless window system: handles, message
 // parameters, the structures passed with messages, and the message, style and
-// command numbers, all with their customary values.
+// command numbers, all with their customary values. The integer, pointer and text
+// types beneath them are platform/base/basic_types.h's.
 //
 // Handles (HWND, HMENU, HFONT, ...) are opaque pointer types. Their values are keys
 // of a table kept by the module that hands them out; nothing ever dereferences one,
