@@ -37,7 +37,16 @@ int CreateExclusive(const std::string& path) {
     errno = ENOSPC;
     return -1;
   }
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // The umask may have taken the owner's own bits away; put back exactly 0600.
+  if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 DWORD WriteAll(int fd, const char* data, size_t size) {
@@ -257,6 +266,60 @@ DWORD CreateFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return ERROR_SUCCESS;
   return errno == EEXIST ? ERROR_ALREADY_EXISTS : LastError();
 }
+
+namespace {
+
+struct FolderMode {
+  mode_t mode;
+  bool whatever_the_umask;
+};
+
+// The folder above `folder`; empty when there is none to go up to.
+std::string ParentFolder(const std::string& folder) {
+  std::string parent = SplitPath(folder).dir;
+  while (parent.size() > 1 && parent.back() == kPathSeparator) parent.pop_back();
+  return parent == folder ? std::string() : parent;
+}
+
+DWORD MakeFolder(const std::string& folder, FolderMode mode) {
+  if (::mkdir(folder.c_str(), mode.mode) != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : LastError();
+  if (mode.whatever_the_umask && ::chmod(folder.c_str(), mode.mode) != 0) return LastError();
+  return ERROR_SUCCESS;
+}
+
+// Makes `folder`, first making the missing folders above it. ERROR_ALREADY_EXISTS when
+// something is at `folder` already, whatever it is.
+DWORD MakeFolderAndParents(const std::string& folder, FolderMode mode) {
+  DWORD error = MakeFolder(folder, mode);
+  if (error != ERROR_FILE_NOT_FOUND) return error;
+  // A folder above is missing, or is a link to nothing.
+  const std::string parent = ParentFolder(folder);
+  if (parent.empty()) return ERROR_PATH_NOT_FOUND;
+  error = MakeFolderAndParents(parent, mode);
+  if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) return error;
+  error = MakeFolder(folder, mode);
+  return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
+}
+
+DWORD CreateFolders(const std::string& path, FolderMode mode) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
+  if (folder.empty()) return ERROR_PATH_NOT_FOUND;
+  DWORD error = MakeFolderAndParents(folder, mode);
+  if (error != ERROR_ALREADY_EXISTS) return error;
+  // Followed through a link: a link to a folder of this user is as good as the folder.
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD CreatePrivateFolders(const std::string& path) { return CreateFolders(path, {0700, true}); }
+
+DWORD CreateUserFolders(const std::string& path) { return CreateFolders(path, {0755, false}); }
 
 DWORD DeleteFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? ERROR_SUCCESS : LastError();

@@ -1,6 +1,6 @@
 // Files that hold secrets. Every file made here has mode 0600 and is never created
-// through a symbolic link; folders have mode 0700. Errors are Windows error codes
-// (ERROR_SUCCESS on success).
+// through a symbolic link; folders have mode 0700 (but for CreateUserFolders). Errors
+// are Windows error codes (ERROR_SUCCESS on success).
 #pragma once
 
 #include <cstddef>
@@ -66,13 +66,36 @@ DWORD ReplaceWithLink(const std::string& existing, const std::string& target);
 // Creates one folder level (mode 0700). ERROR_ALREADY_EXISTS when it is there.
 DWORD CreateFolder(const std::string& path);
 
+// Creates the folder `path` and every missing folder above it, each with mode 0700
+// whatever the umask: a home for state only this user may read. Safe when several
+// processes make the same folders at once. Folders made before a failure stay.
+//
+// What exists already, links included, is judged by one rule:
+// - A folder above `path` is used as it stands, whoever owns it and whether reached
+//   through a link or not (system folders such as /home or /tmp belong to others).
+//   Something there that is not a folder fails with ERROR_PATH_NOT_FOUND.
+// - `path` itself is used when it is a folder this user owns, or a link to one; its
+//   mode is left as it is (a caller that needs it private checks it, as the run folder
+//   does). Anything else there (a file, a folder of another user, a link to either, a
+//   link to nothing) fails with ERROR_ACCESS_DENIED and is left untouched.
+//
+// Other failures: ERROR_ACCESS_DENIED when a missing folder may not be made in its
+// parent (a read-only parent), ERROR_DISK_FULL, ERROR_FILENAME_EXCED_RANGE for a name
+// too long, ERROR_PATH_NOT_FOUND for an empty path.
+DWORD CreatePrivateFolders(const std::string& path);
+
+// CreatePrivateFolders for the folders a user keeps for others to see as well, made as
+// a desktop session makes its folders: missing ones get mode 0755 less the umask. The
+// same rule for what exists, the same failures.
+DWORD CreateUserFolders(const std::string& path);
+
 DWORD DeleteFile(const std::string& path);
 
 bool FileExists(const std::string& path);
 
 // Fault injection for tests: after FailFileStepForTesting(n) the n-th following step
 // of the functions above (a create, write, flush, rename or folder flush) fails with
-// ERROR_DISK_FULL, once. n = 0 disarms. FileFaultFiredForTesting tells whether the
-// armed fault was reached.
+// ERROR_DISK_FULL, once; making a folder is not a step. n = 0 disarms.
+// FileFaultFiredForTesting tells whether the armed fault was reached.
 void FailFileStepForTesting(int n);
 bool FileFaultFiredForTesting();

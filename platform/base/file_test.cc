@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,18 @@ TEST_F(FileTest, CreateNewFileIsExclusiveAndRefusesLinks) {
   EXPECT_FALSE(fs::exists(PathOf("nowhere")));
 }
 
+// The umask may take the owner's own bits away; a file made here is still 0600.
+TEST_F(FileTest, FilesAreMode0600WhateverTheUmask) {
+  const mode_t umask_was = ::umask(0777);
+  const DWORD created = CreateNewFile(PathOf("new.xml"), "x");
+  const DWORD replaced = ReplaceFileAtomically(PathOf("db.xml"), "x");
+  ::umask(umask_was);
+  ASSERT_EQ(created, ERROR_SUCCESS);
+  ASSERT_EQ(replaced, ERROR_SUCCESS);
+  EXPECT_EQ(ModeOf(PathOf("new.xml")), 0600);
+  EXPECT_EQ(ModeOf(PathOf("db.xml")), 0600);
+}
+
 TEST_F(FileTest, FoldersAndDeletion) {
   std::string sub = PathOf("Backups");
   EXPECT_EQ(CreateFolder(sub), ERROR_SUCCESS);
@@ -210,6 +223,156 @@ TEST_F(FileTest, FoldersAndDeletion) {
   EXPECT_EQ(DeleteFile(PathOf("missing")), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(FileExists(PathOf("missing")));
   EXPECT_TRUE(FileExists(sub));
+}
+
+// What stands at a path: a folder (and its mode), a link, a file, or nothing.
+std::string Kind(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) return "link";
+  if (S_ISREG(st.st_mode)) return "file";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return S_ISDIR(st.st_mode) ? std::string("folder ") + mode : "other";
+}
+
+constexpr uid_t kNobody = 65534;
+
+// The result of `call` made by a user whom file permissions bind. Root is not bound by
+// them, so as root the call is made by a child process that has become "nobody".
+DWORD AsBoundUser(const std::function<DWORD()>& call) {
+  if (::geteuid() != 0) return call();
+  int result[2];
+  if (::pipe(result) != 0) return ERROR_WRITE_FAULT;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    DWORD error = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? call() : ERROR_INVALID_HANDLE;
+    _exit(::write(result[1], &error, sizeof error) == sizeof error ? 0 : 1);
+  }
+  ::close(result[1]);
+  DWORD error = ERROR_WRITE_FAULT;
+  if (::read(result[0], &error, sizeof error) != sizeof error) error = ERROR_WRITE_FAULT;
+  ::close(result[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return error;
+}
+
+// Each case leaves something below the test's folder, asks for `path` and says what
+// must stand at each of `expect` afterwards.
+TEST_F(FileTest, PrivateFoldersAreMadeByOneRule) {
+  const std::string elsewhere = PathOf("elsewhere");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string path;
+    DWORD error;
+    std::vector<std::pair<std::string, std::string>> expect;
+    bool needs_root = false;  // only root can give a folder away
+    bool as_bound_user = false;
+  } cases[] = {
+      {"fresh", [] {}, PathOf("p"), ERROR_SUCCESS, {{PathOf("p"), "folder 0700"}}},
+      {"parents missing", [] {}, PathOf("p/q/r"), ERROR_SUCCESS,
+       {{PathOf("p"), "folder 0700"}, {PathOf("p/q"), "folder 0700"}, {PathOf("p/q/r"), "folder 0700"}}},
+      {"trailing separators", [] {}, PathOf("p/q//"), ERROR_SUCCESS, {{PathOf("p/q"), "folder 0700"}}},
+      {"existing", [&] { ::mkdir(PathOf("p").c_str(), 0700); }, PathOf("p"), ERROR_SUCCESS,
+       {{PathOf("p"), "folder 0700"}}},
+      {"existing with another mode, left as it is",
+       [&] {
+         ::mkdir(PathOf("p").c_str(), 0755);
+         ::chmod(PathOf("p").c_str(), 0755);
+       },
+       PathOf("p"), ERROR_SUCCESS, {{PathOf("p"), "folder 0755"}}},
+      {"a file in the way", [&] { CreateFileAt(PathOf("p")); }, PathOf("p"), ERROR_ACCESS_DENIED,
+       {{PathOf("p"), "file"}}},
+      {"a file above", [&] { CreateFileAt(PathOf("p")); }, PathOf("p/q/r"), ERROR_PATH_NOT_FOUND,
+       {{PathOf("p"), "file"}}},
+      {"a link to a folder of this user",
+       [&] {
+         ::mkdir(elsewhere.c_str(), 0750);
+         ::symlink(elsewhere.c_str(), PathOf("p").c_str());
+       },
+       PathOf("p"), ERROR_SUCCESS, {{PathOf("p"), "link"}, {elsewhere, "folder 0750"}}},
+      {"a link above, used as it stands",
+       [&] {
+         ::mkdir(elsewhere.c_str(), 0755);
+         ::symlink(elsewhere.c_str(), PathOf("p").c_str());
+       },
+       PathOf("p/q"), ERROR_SUCCESS, {{PathOf("p"), "link"}, {elsewhere + "/q", "folder 0700"}}},
+      {"a link to a file",
+       [&] {
+         CreateFileAt(elsewhere);
+         ::symlink(elsewhere.c_str(), PathOf("p").c_str());
+       },
+       PathOf("p"), ERROR_ACCESS_DENIED, {{PathOf("p"), "link"}, {elsewhere, "file"}}},
+      {"a link to nothing", [&] { ::symlink(elsewhere.c_str(), PathOf("p").c_str()); }, PathOf("p"),
+       ERROR_ACCESS_DENIED, {{PathOf("p"), "link"}, {elsewhere, "nothing"}}},
+      {"a link to nothing above", [&] { ::symlink(elsewhere.c_str(), PathOf("p").c_str()); }, PathOf("p/q"),
+       ERROR_PATH_NOT_FOUND, {{PathOf("p"), "link"}, {elsewhere, "nothing"}}},
+      {"a folder of another user",
+       [&] {
+         ::mkdir(PathOf("p").c_str(), 0700);
+         ::chown(PathOf("p").c_str(), kNobody, kNobody);
+       },
+       PathOf("p"), ERROR_ACCESS_DENIED, {{PathOf("p"), "folder 0700"}}, true},
+      {"a link to a folder of another user",
+       [&] {
+         ::mkdir(elsewhere.c_str(), 0700);
+         ::chown(elsewhere.c_str(), kNobody, kNobody);
+         ::symlink(elsewhere.c_str(), PathOf("p").c_str());
+       },
+       PathOf("p"), ERROR_ACCESS_DENIED, {{PathOf("p"), "link"}}, true},
+      {"a read-only parent",
+       [&] {
+         ::chmod(folder_.c_str(), 0755);  // a bound user may enter the test's folder
+         ::mkdir(PathOf("p").c_str(), 0555);
+         ::chmod(PathOf("p").c_str(), 0555);
+       },
+       PathOf("p/q/r"), ERROR_ACCESS_DENIED, {{PathOf("p/q"), "nothing"}}, false, true},
+      {"an empty path", [] {}, "", ERROR_PATH_NOT_FOUND, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) continue;
+    fs::remove_all(folder_);
+    ASSERT_EQ(::mkdir(folder_.c_str(), 0700), 0);
+    c.make();
+    // The umask takes every bit away: the folders made still get 0700.
+    const mode_t umask_was = ::umask(0777);
+    const DWORD error = c.as_bound_user ? AsBoundUser([&] { return CreatePrivateFolders(c.path); })
+                                        : CreatePrivateFolders(c.path);
+    ::umask(umask_was);
+    EXPECT_EQ(error, c.error);
+    for (const auto& [path, kind] : c.expect) EXPECT_EQ(Kind(path), kind) << path;
+  }
+}
+
+TEST_F(FileTest, PrivateFoldersAreMadeByProcessesAtOnce) {
+  const std::string path = PathOf("a/b/c/d/e/f");
+  std::vector<pid_t> children;
+  for (int i = 0; i < 8; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(CreatePrivateFolders(path) == ERROR_SUCCESS ? 0 : 1);
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Kind(path), "folder 0700");
+}
+
+// Shared folders follow the same rule; only the mode of those made differs.
+TEST_F(FileTest, UserFoldersKeepTheUmask) {
+  const mode_t umask_was = ::umask(027);
+  EXPECT_EQ(CreateUserFolders(PathOf("p/q")), ERROR_SUCCESS);
+  ::umask(umask_was);
+  EXPECT_EQ(Kind(PathOf("p")), "folder 0750");
+  EXPECT_EQ(Kind(PathOf("p/q")), "folder 0750");
+  ASSERT_EQ(CreateFileAt(PathOf("file")), 0);
+  EXPECT_EQ(CreateUserFolders(PathOf("file")), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(CreateUserFolders(PathOf("file/q")), ERROR_PATH_NOT_FOUND);
 }
 
 }  // namespace

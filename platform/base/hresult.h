@@ -5,16 +5,9 @@
 #include <cstdint>
 #include <string>
 
-using HRESULT = int32_t;
-using DWORD = uint32_t;
-using ULONG = uint32_t;
-using LONG = int32_t;
-using UINT = uint32_t;
-using USHORT = uint16_t;
-using BOOL = int32_t;
+#include "platform/base/basic_types.h"
 
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
+using HRESULT = int32_t;
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;

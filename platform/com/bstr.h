@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/basic_types.h"
 #include "platform/base/hresult.h"
 
-using OLECHAR = char16_t;
 using BSTR = OLECHAR*;
-using LPCOLESTR = const OLECHAR*;
 
 // A copy of a zero-terminated string; null for null input.
 BSTR SysAllocString(LPCOLESTR text);

@@ -9,14 +9,13 @@
 
 #include <cstdint>
 
+#include "platform/base/basic_types.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
 using DISPID = int32_t;
 using LCID = uint32_t;
-using WORD = uint16_t;
-using LPOLESTR = OLECHAR*;
 
 constexpr LCID LOCALE_USER_DEFAULT = 0x400;
 constexpr DISPID DISPID_UNKNOWN = -1;

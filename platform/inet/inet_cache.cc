@@ -41,16 +41,6 @@ std::string HashName(std::string_view key) {
   return name;
 }
 
-// Creates the cache folder and any missing folders above it.
-bool MakeCacheFolder(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    std::string prefix = folder.substr(0, slash);
-    DWORD error = CreateFolder(prefix);
-    if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 std::string CacheFile(std::string_view key) {
   return JoinPath(UserStateFolder(UserState::kCache), HashName(key));
 }
@@ -86,7 +76,7 @@ bool CacheStore(std::string_view url, std::string_view bytes, std::string_view c
                 DWORD status) {
   std::string key = CacheKey(url);
   if (HasLineBreak(key) || HasLineBreak(content_type)) return false;
-  if (!MakeCacheFolder(UserStateFolder(UserState::kCache))) return false;
+  if (CreatePrivateFolders(UserStateFolder(UserState::kCache)) != ERROR_SUCCESS) return false;
   std::string head = std::string(kMagic) + "\n" + key + "\n" + std::to_string(status) + "\n" +
                      std::string(content_type) + "\n";
   AtomicFileWriter writer(CacheFile(key));

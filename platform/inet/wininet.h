@@ -44,20 +44,9 @@
 
 #include <cstdint>
 
+#include "platform/base/basic_types.h"
 #include "platform/base/hresult.h"
 #include "platform/base/last_error.h"
-
-#ifndef CALLBACK
-#define CALLBACK
-#endif
-
-using WORD = uint16_t;
-using DWORD_PTR = uintptr_t;
-using LPVOID = void*;
-using LPCVOID = const void*;
-using LPDWORD = DWORD*;
-using LPCSTR = const char*;
-using LPSTR = char*;
 
 struct InternetHandleTag;
 using HINTERNET = InternetHandleTag*;

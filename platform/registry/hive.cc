@@ -1,9 +1,7 @@
 #include "platform/registry/hive.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "platform/base/clock.h"
+#include "platform/base/file.h"
 #include "platform/base/path.h"
 #include "platform/registry/key_name.h"
 
@@ -42,32 +41,13 @@ constexpr const char* kSchema[] = {
 
 DWORD ErrnoError() { return Win32ErrorFromErrno(errno); }
 
-// Creates the missing levels of `folder` with mode 0700 whatever the umask is; folders
-// that exist are left as they are.
-DWORD EnsureFolder(const std::string& folder) {
-  if (folder.empty()) return ERROR_SUCCESS;
-  struct stat st;
-  if (::stat(folder.c_str(), &st) == 0) {
-    return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
-  }
-  std::string parent = SplitPath(folder).dir;
-  while (parent.size() > 1 && parent.back() == kPathSeparator) parent.pop_back();
-  if (parent != folder) {
-    DWORD error = EnsureFolder(parent);
-    if (error != ERROR_SUCCESS) return error;
-  }
-  if (::mkdir(folder.c_str(), 0700) != 0) return errno == EEXIST ? ERROR_SUCCESS : ErrnoError();
-  return ::chmod(folder.c_str(), 0700) == 0 ? ERROR_SUCCESS : ErrnoError();
-}
-
-// Creates an empty hive file with mode 0600 unless something is there already; SQLite
-// then opens it without creating anything itself.
+// Creates an empty hive file (mode 0600, not through a link) unless something is there
+// already; SQLite then opens it without creating anything itself. Made by the file
+// layer, so a test can fill the disk under it. An empty file left by a failed attempt
+// is a new hive to the next one.
 DWORD EnsureFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST ? ERROR_SUCCESS : ErrnoError();
-  DWORD error = ::fchmod(fd, 0600) == 0 ? ERROR_SUCCESS : ErrnoError();
-  ::close(fd);
-  return error;
+  DWORD error = CreateNewFile(path, "");
+  return error == ERROR_FILE_EXISTS ? ERROR_SUCCESS : error;
 }
 
 bool SameFile(const std::string& path, const HiveFile& file) {
@@ -190,9 +170,7 @@ class Hive::Transaction {
 
 DWORD Hive::Open(const std::string& path, const std::vector<std::string>& roots,
                  std::unique_ptr<Hive>* hive) {
-  std::string folder = SplitPath(path).dir;
-  while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
-  DWORD error = EnsureFolder(folder);
+  DWORD error = CreatePrivateFolders(SplitPath(path).dir);
   if (error == ERROR_SUCCESS) error = EnsureFile(path);
   if (error != ERROR_SUCCESS) return error;
   struct stat st;

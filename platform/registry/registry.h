@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/basic_types.h"
 #include "platform/base/hresult.h"
 
 struct RegistryKeyHandle;
@@ -37,9 +38,6 @@ using HKEY = RegistryKeyHandle*;
 
 using REGSAM = DWORD;
 using LSTATUS = LONG;
-using BYTE = uint8_t;
-using LPCSTR = const char*;
-using LPSTR = char*;
 
 inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(uintptr_t{0x80000000});
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(uintptr_t{0x80000001});

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -550,6 +551,33 @@ TEST_F(RegistryTest, HiveFilesAndFoldersArePrivate) {
   for (const char* file : {"user.db", "machine.db", "user.db-wal", "machine.db-wal"}) {
     EXPECT_EQ(ModeOf(home_ + "/registry/" + file), 0600u) << file;
   }
+}
+
+// The disk fills while a hive is made: each step of making its file fails in turn. The
+// call reports the full disk; once there is room again the registry works, with
+// nothing the failed attempt left in the way.
+TEST_F(RegistryTest, FullDiskWhileTheHiveIsMade) {
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    UseHome(root_ + "/full" + std::to_string(step));
+    FailFileStepForTesting(step);
+    HKEY key = nullptr;
+    const LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Full", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &key, nullptr);
+    const bool fired = FileFaultFiredForTesting();
+    FailFileStepForTesting(0);
+    if (key != nullptr) open_.push_back(key);
+    if (!fired) {
+      EXPECT_EQ(status, ERROR_SUCCESS);
+      break;
+    }
+    EXPECT_EQ(status, ERROR_DISK_FULL);
+    SetString(Create("Software\\Full"), "v", "kept");
+    EXPECT_EQ(QueryString(Open("Software\\Full"), "v"), "kept");
+    EXPECT_EQ(ModeOf(UserHive()), 0600u);
+  }
+  EXPECT_EQ(step, 4);  // create, write, flush
 }
 
 TEST_F(RegistryTest, SqlInNamesIsJustText) {

@@ -4,33 +4,10 @@
 
 #include <cerrno>
 
+#include "platform/base/file.h"
 #include "platform/base/path.h"
 #include "platform/base/trace.h"
 #include "platform/base/user_state.h"
-
-namespace {
-
-HRESULT ErrnoResult() { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(errno)); }
-
-// Creates `folder` and its missing parents with mode 0700; what exists is left as it is
-// (the caller checks the last level).
-HRESULT CreateMissingFolders(const std::string& folder) {
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) == 0) return S_OK;
-  std::string parent = SplitPath(folder).dir;
-  while (parent.size() > 1 && parent.back() == kPathSeparator) parent.pop_back();
-  if (!parent.empty() && parent != folder) {
-    HRESULT hr = CreateMissingFolders(parent);
-    if (FAILED(hr)) return hr;
-  }
-  if (::mkdir(folder.c_str(), 0700) == 0) {
-    // The umask may have taken bits away; put back exactly 0700.
-    return ::chmod(folder.c_str(), 0700) == 0 ? S_OK : ErrnoResult();
-  }
-  return errno == EEXIST ? S_OK : ErrnoResult();
-}
-
-}  // namespace
 
 bool IsPrivateFolder(const struct stat& st, uid_t uid) {
   return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
@@ -38,10 +15,15 @@ bool IsPrivateFolder(const struct stat& st, uid_t uid) {
 
 HRESULT OpenRunFolder(std::string* folder) {
   std::string path = UserStateFolder(UserState::kRun);
-  HRESULT hr = CreateMissingFolders(path);
-  if (FAILED(hr)) return hr;
+  DWORD error = CreatePrivateFolders(path);
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return ErrnoResult();
+  if (error == ERROR_SUCCESS && ::lstat(path.c_str(), &st) != 0) error = Win32ErrorFromErrno(errno);
+  if (error != ERROR_SUCCESS) {
+    Trace("rpc: run folder %s cannot be made or used: %s", path.c_str(), Win32ErrorText(error).c_str());
+    return HRESULT_FROM_WIN32(error);
+  }
+  // A link to a private folder, or a folder of this user that others may read, is
+  // accepted as a folder but not as the run folder.
   if (!IsPrivateFolder(st, ::getuid())) {
     Trace("rpc: run folder %s is not a private folder of this user; refused", path.c_str());
     return E_ACCESSDENIED;

@@ -1,6 +1,7 @@
-// The basic types and constants of the headless window system: handles, message
+// The types and constants of the headless window system: handles, message
 // parameters, the structures passed with messages, and the message, style and
-// command numbers, all with their customary values.
+// command numbers, all with their customary values. The integer, pointer and text
+// types beneath them are platform/base/basic_types.h's.
 //
 // Handles (HWND, HMENU, HFONT, ...) are opaque pointer types. Their values are keys
 // of a table kept by the module that hands them out; nothing ever dereferences one,
@@ -9,39 +10,10 @@
 
 #include <cstdint>
 
+#include "platform/base/basic_types.h"
 #include "platform/base/hresult.h"
-#include "platform/registry/registry.h"  // LPCSTR, LPSTR, BYTE
 
-// Calling-convention markers; empty here, kept so code reads as it was written.
-#ifndef CALLBACK
-#define CALLBACK
-#endif
-#ifndef WINAPI
-#define WINAPI
-#endif
-
-// ---- Integer and pointer types ----
-using WORD = uint16_t;
-using SHORT = int16_t;
-using INT = int;
-using CHAR = char;
-using UCHAR = unsigned char;
-using LONGLONG = int64_t;
-using ULONGLONG = uint64_t;
-using INT_PTR = intptr_t;
-using UINT_PTR = uintptr_t;
-using LONG_PTR = intptr_t;
-using ULONG_PTR = uintptr_t;
-using DWORD_PTR = uintptr_t;
-using SIZE_T = size_t;
-using PVOID = void*;
-using LPVOID = void*;
-using LPCVOID = const void*;
-using LPBYTE = BYTE*;
-using LPDWORD = DWORD*;
-using PDWORD_PTR = DWORD_PTR*;
-using LPINT = int*;
-using LPLONG = LONG*;
+// ---- Window-system integers ----
 using ATOM = WORD;
 using COLORREF = DWORD;
 

@@ -8,33 +8,12 @@
 
 #include <cstdint>
 
+#include "platform/base/basic_types.h"  // WCHAR, LARGE_INTEGER, ULARGE_INTEGER, FILETIME
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 #include "platform/win/win_types.h"
 
 using REFGUID = const GUID&;
-using WCHAR = OLECHAR;
-
-// ---- 64-bit stream offsets and sizes ----
-union LARGE_INTEGER {
-  struct {
-    DWORD LowPart;
-    LONG HighPart;
-  };
-  LONGLONG QuadPart;
-};
-union ULARGE_INTEGER {
-  struct {
-    DWORD LowPart;
-    DWORD HighPart;
-  };
-  ULONGLONG QuadPart;
-};
-
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
 
 // ---- Services ----
 struct IServiceProvider : IUnknown {

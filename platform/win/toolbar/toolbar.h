@@ -13,6 +13,7 @@
 // - TB_HITTEST answers -1 for a point outside every item.
 #pragma once
 
+#include "platform/registry/registry.h"  // HKEY
 #include "platform/win/toolbar/image_list.h"
 #include "platform/win/win_types.h"
 
