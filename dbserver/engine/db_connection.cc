@@ -143,6 +143,8 @@ HRESULT CDBConnection::Create(BSTR location, BSTR master, DWORD* error_info) {
   if (SUCCEEDED(hr)) hr = InitDBInfo(BstrView(master), document_);
   if (SUCCEEDED(hr)) hr = document_.Save();
   document_.Reset();
+  // A template without its DBInfo opens as no database and refuses the next Create.
+  if (FAILED(hr)) DeleteFile(location_);
   return hr;
 }
 

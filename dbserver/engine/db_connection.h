@@ -34,7 +34,8 @@ class CDBConnection {
   // Lifecycle.
   HRESULT Test();
   // Writes a new file (failing when anything exists at the location) and opens it.
-  // `error_info` receives the system's error code of a failed file creation.
+  // `error_info` receives the system's error code of a failed file creation. A failure
+  // after the file was made removes it again.
   HRESULT Create(BSTR location, BSTR master, DWORD* error_info);
   // Both refuse a location that is empty or holds a NUL with DBE_BAD_LOCATION.
   // Connect, once the key is proved, and Commit, before it saves, remove the

@@ -169,6 +169,34 @@ TEST_F(DBConnectionTest, CreateErrors) {
   EXPECT_FALSE(fs::exists(PathOf("c.xml")));
 }
 
+// Fails each file step of a Create in turn: a failed Create leaves nothing at the
+// location, so the user's next try is not refused as a file that exists, and a
+// successful one leaves a database that opens.
+TEST_F(DBConnectionTest, CreateUnderInjectedFaultsLeavesNothingOrADatabase) {
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const std::string path = PathOf("full" + std::to_string(step) + ".xml");
+    CDBConnection connection;
+    DWORD error_info = 0;
+    FailFileStepForTesting(step);
+    const HRESULT hr = connection.Create(BStr::FromUtf8(path).Get(), B(u"pw").Get(), &error_info);
+    const bool fired = FileFaultFiredForTesting();
+    FailFileStepForTesting(0);
+    if (SUCCEEDED(hr)) {
+      // A step after the file is in place (flushing its folder) may fail unseen.
+      CDBConnection reader;
+      EXPECT_EQ(Connect(reader, path, u"pw"), S_OK);
+      if (!fired) break;
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(path));
+    CDBConnection again;
+    EXPECT_EQ(again.Create(BStr::FromUtf8(path).Get(), B(u"pw").Get(), &error_info), S_OK);
+  }
+  EXPECT_GT(step, 3);  // the new file's create, write and flush, and then its first save
+}
+
 TEST_F(DBConnectionTest, ConnectErrors) {
   CDBConnection creator;
   CreateDatabase(creator, "good.xml", u"right");

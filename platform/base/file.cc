@@ -240,6 +240,8 @@ DWORD CreateNewFile(const std::string& path, std::string_view content) {
   DWORD error = WriteAll(fd, content.data(), content.size());
   if (error == ERROR_SUCCESS) error = Sync(fd);
   if (::close(fd) != 0 && error == ERROR_SUCCESS) error = LastError();
+  // The file is this call's own: a part of it would stand in the way of the next try.
+  if (error != ERROR_SUCCESS) ::unlink(path.c_str());
   return error;
 }
 

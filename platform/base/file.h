@@ -55,7 +55,8 @@ DWORD ReplaceFileAtomically(const std::string& path, std::string_view content);
 int RemoveStaleTemporaryFiles(const std::string& target);
 
 // Creates `path` as a new file (ERROR_FILE_EXISTS when anything is there, a link
-// included), writes `content` and flushes it.
+// included), writes `content` and flushes it. A failed write or flush removes the file
+// again.
 DWORD CreateNewFile(const std::string& path, std::string_view content);
 
 // Makes `target` a second name of the file at `existing` (a hard link), replacing
