@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "extension/core/module_lock.h"
 #include "extension/module/class_objects.h"
-#include "extension/module/module_lock.h"
 #include "extension/module/registration.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "extension/core/interfaces.h"
 #include "extension/module/class_table.h"
-#include "extension/module/interfaces.h"
 #include "extension/module/registry_script.h"
 #include "platform/com/type_library.h"
 #include "platform/web/host/extension_registry.h"
