@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/base/hresult.h"
+#include "platform/base/module_loader.h"  // HINSTANCE, HMODULE
 #include "platform/registry/registry.h"  // LPCSTR, LPSTR, BYTE
 
 // Calling-convention markers; empty here, kept so code reads as it was written.
@@ -60,9 +61,6 @@ inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t{-1}
 
 struct HWND__;
 using HWND = HWND__*;
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 struct HMENU__;
 using HMENU = HMENU__*;
 struct HICON__;
