@@ -1,7 +1,6 @@
 #include "extension/forms/form_manager.h"
 
 #include "extension/forms/form_key.h"
-#include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/win/window.h"
@@ -86,9 +85,9 @@ bool FormManager::SaveForms() {
 }
 
 void FormManager::ReportFormState() {
-  PostFormState(0);
+  PostFormState(FormState::kNothing);
   if (forms_.empty()) return;
-  PostFormState(2);
+  PostFormState(FormState::kCanSave);
   if (!EnsureConnected()) return;
   const BStr master_key = session_.GetMasterKey();
   for (const FormRecord& record : forms_) {
@@ -96,14 +95,14 @@ void FormManager::ReportFormState() {
     if (!db) return;
     BStr value;
     if (SUCCEEDED(db->LookupKey(master_key.Get(), BStr::FromUtf8(FormKeyPath(record.key())).Get(), value.Receive()))) {
-      PostFormState(1);
+      PostFormState(FormState::kCanFill);
       return;
     }
   }
 }
 
 void FormManager::ForgetForms() {
-  PostFormState(0);
+  PostFormState(FormState::kNothing);
   forms_.clear();
   form_at_.clear();
 }
@@ -117,7 +116,7 @@ void FormManager::OnLogin() {
 
 void FormManager::OnLogout() {
   session_.Disconnect();
-  PostFormState(3);
+  PostFormState(FormState::kNothingToFill);
   declined_ = false;
 }
 
@@ -136,7 +135,7 @@ FormRecord* FormManager::FindRecord(std::string_view key) {
   return found == form_at_.end() ? nullptr : &forms_[found->second];
 }
 
-void FormManager::PostFormState(WPARAM state) const {
+void FormManager::PostFormState(FormState state) const {
   // Without a toolbar there is no one to tell; a null window would post to this thread.
-  if (toolbar_ != nullptr) PostMessageA(toolbar_, TOOLBAR_FORM_STATE, state, 0);
+  if (toolbar_ != nullptr) PostMessageA(toolbar_, TOOLBAR_FORM_STATE, static_cast<WPARAM>(state), 0);
 }

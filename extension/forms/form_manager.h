@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/database_session.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/forms/form_record.h"
@@ -59,18 +60,18 @@ class FormManager : public LoginObserver {
   // erased by another process included: EnsureConnected), and false when no form's key
   // could be stored.
   bool SaveForms();
-  // Posts TOOLBAR_FORM_STATE 0; with recorded forms 2; then, connected, 1 when the
-  // database holds the key of at least one recorded form.
+  // Posts TOOLBAR_FORM_STATE kNothing; with recorded forms kCanSave; then, connected,
+  // kCanFill when the database holds the key of at least one recorded form.
   void ReportFormState();
-  // Posts TOOLBAR_FORM_STATE 0 and drops every recorded form.
+  // Posts TOOLBAR_FORM_STATE kNothing and drops every recorded form.
   void ForgetForms();
 
   // A login anywhere in the process: an unconnected session connects (with events),
   // the form state is reported and the declined flag clears. A connected session
   // changes nothing.
   void OnLogin() override;
-  // A logout: the session disconnects, TOOLBAR_FORM_STATE 3 is posted and the declined
-  // flag clears.
+  // A logout: the session disconnects, TOOLBAR_FORM_STATE kNothingToFill is posted and
+  // the declined flag clears.
   void OnLogout() override;
 
   // The toolbar control that receives TOOLBAR_FORM_STATE; null (the start) for none, in
@@ -93,7 +94,7 @@ class FormManager : public LoginObserver {
   // MakeFormKey, made once for the fields of one form that come one after another.
   std::optional<std::string> FormKey(std::string_view url, std::string_view form_name);
   FormRecord* FindRecord(std::string_view key);
-  void PostFormState(WPARAM state) const;
+  void PostFormState(FormState state) const;
 
   LoginState& login_state_;
   std::function<bool()> log_in_;

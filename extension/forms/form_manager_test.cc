@@ -15,11 +15,11 @@
 
 #include "dbserver/server/db_proxies.h"
 #include "dbserver/server/server_processes.h"
+#include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/session_test_support.h"
 #include "extension/forms/form_walk.h"
 #include "extension/settings/settings_table.h"
-#include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/safearray.h"
 #include "platform/inet/test_http_server.h"

@@ -3,13 +3,13 @@
 #include <memory>
 #include <new>
 
+#include "extension/core/interfaces.h"
+#include "extension/core/module_lock.h"
 #include "extension/dbclient/login_dialog.h"
 #include "extension/forms/form_manager.h"
 #include "extension/forms/form_walk.h"
 #include "extension/hub/hub_window.h"
 #include "extension/hub/toolbar_finder.h"
-#include "extension/module/interfaces.h"
-#include "extension/module/module_lock.h"
 #include "extension/settings/first_run.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/type_info.h"

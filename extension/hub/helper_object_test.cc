@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/hub/hub_messages.h"
+#include "extension/core/hub_messages.h"
 #include "extension/hub/hub_test_support.h"
 #include "platform/com/type_info.h"
+#include "platform/web/host/extension_contracts.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include "extension/core/interfaces.h"
+#include "extension/core/module_ids.h"
+#include "extension/core/toolbar_messages.h"
 #include "extension/hub/hub_window.h"
-#include "extension/module/interfaces.h"
-#include "extension/module/module_ids.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
-#include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/com/class_factory.h"
+#include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/browser_test_support.h"
 #include "platform/web/browser/frame_panes.h"
-#include "platform/web/browser/browser_calls.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/web/host/test_extension/test_extension.h"
 

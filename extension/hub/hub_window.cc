@@ -2,12 +2,12 @@
 
 #include <mutex>
 
+#include "extension/core/hub_messages.h"
+#include "extension/core/module_ids.h"
 #include "extension/dbclient/login_dialog.h"
 #include "extension/dbclient/login_expiry.h"
 #include "extension/forms/form_manager.h"
 #include "extension/forms/form_walk.h"
-#include "extension/hub/hub_messages.h"
-#include "extension/module/module_ids.h"
 #include "extension/settings/first_run.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/win/shell/system_info.h"
@@ -82,7 +82,7 @@ LRESULT HubWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       SaveForms();
       return 0;
     case HUB_SHOW_SIDE_PANEL:
-      ShowSidePanel(wParam == 1);
+      ShowSidePanel(static_cast<SidePanelRequest>(wParam) == SidePanelRequest::kShow);
       return 0;
     case WM_TIMER:
       if (wParam == kFirstRunTimer) {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "extension/core/hub_messages.h"
 #include "extension/dbclient/login_expiry.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/session_test_support.h"
 #include "extension/hub/helper_object.h"
-#include "extension/hub/hub_messages.h"
 #include "extension/hub/hub_test_support.h"
 
 namespace {

@@ -7,19 +7,16 @@
 #include <functional>
 #include <utility>
 
+#include "extension/core/toolbar_messages.h"
 #include "platform/win/win_types.h"
-
-// The window text the toolbar control carries.
-inline constexpr char kToolbarCtrlWindowText[] = "TaviskoToolbarCtrl";
 
 class ToolbarFinder {
  public:
   // The frame whose descendants are searched and the hub window the control is told.
   void SetWindows(HWND frame, HWND hub);
 
-  // When the control is not known yet: looks through all descendants of the frame for
-  // the first window whose text (at most 1024 bytes) is exactly
-  // kToolbarCtrlWindowText, remembers it and sends it TOOLBAR_SET_HUB with the hub
+  // When the control is not known yet: looks for it below the frame
+  // (FindToolbarWindow), remembers it and sends it TOOLBAR_SET_HUB with the hub
   // window. Does nothing once the control is known, or without a frame.
   void Find();
 

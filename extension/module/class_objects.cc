@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "extension/core/module_lock.h"
 #include "extension/module/class_table.h"
-#include "extension/module/module_lock.h"
 #include "platform/com/class_factory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "extension/module/class_scripts.h"
 
-#include "extension/module/module_ids.h"
+#include "extension/core/module_ids.h"
 #include "platform/web/host/extension_contracts.h"
 #include "platform/web/host/extension_registry.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "extension/core/module_ids.h"
 #include "extension/hub/helper_object.h"
 #include "extension/module/class_scripts.h"
-#include "extension/module/module_ids.h"
 #include "extension/module/module_state.h"
 #include "extension/module/options_object.h"
 #include "extension/toolbar/side_panel_band.h"

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/module/interfaces.h"
-#include "extension/module/module_ids.h"
+#include "extension/core/interfaces.h"
+#include "extension/core/module_ids.h"
 #include "platform/com/class_factory.h"
 #include "platform/web/host/extension_contracts.h"
 

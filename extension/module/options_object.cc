@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "extension/module/interfaces.h"
-#include "extension/module/module_lock.h"
+#include "extension/core/interfaces.h"
+#include "extension/core/module_lock.h"
 #include "platform/web/host/extension_contracts.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "extension/module/registration.h"
 
-#include <filesystem>
 #include <vector>
 
+#include "extension/core/interfaces.h"
 #include "extension/module/class_table.h"
-#include "extension/module/interfaces.h"
 #include "extension/module/registry_script.h"
+#include "platform/base/path.h"
 #include "platform/com/type_library.h"
 #include "platform/web/host/extension_registry.h"
 
@@ -35,7 +35,7 @@ std::vector<ScriptKey> CategoriesScript(const ClassEntry& entry) {
 // beside what the type-library registration writes for the library and interfaces.
 std::vector<ScriptKey> TypeLibraryFileScript(const std::string& module_path) {
   const std::string version_key = "TypeLib\\" + GuidToString(LIBID_TAVISKOLib) + "\\1.0";
-  const std::string folder = std::filesystem::path(module_path).parent_path().string();
+  const std::string folder = ParentFolder(module_path);
   return {
       {HKEY_CLASSES_ROOT, version_key + "\\0", KeyRole::kWritten, {}},
       {HKEY_CLASSES_ROOT, version_key + "\\0\\win32", KeyRole::kWritten, {TextValue("", module_path)}},

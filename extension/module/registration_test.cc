@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/module/module_ids.h"
+#include "extension/core/module_ids.h"
 #include "extension/module/registry_snapshot.h"
 #include "platform/base/test_home.h"
 #include "platform/com/class_factory.h"

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/hub/hub_messages.h"
-#include "extension/module/module_ids.h"
+#include "extension/core/hub_messages.h"
+#include "extension/core/module_ids.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "extension/module/module_lock.h"
+#include "extension/core/module_lock.h"
 #include "extension/toolbar/band_reflector.h"
 #include "platform/win/window.h"
-
-void BandSiteRefs::Set(IUnknown* site) {
-  browser_.Reset();
-  site_ = ComPtr<IUnknown>(site);
-  if (!site_) return;
-  if (auto services = site_.As<IServiceProvider>()) {
-    services->QueryService(SID_SWebBrowserApp, IidOf<IWebBrowser2>(), browser_.ReceiveVoid());
-  }
-}
 
 void SetBandTitle(DESKBANDINFO& info) {
   constexpr char16_t kTitle[] = u"Tavisko!";

@@ -1,9 +1,9 @@
-// What the extension's two bands share: the content object behind a band's window, and
-// CBandObject, which implements the band contract common to both (IUnknown with
-// aggregation, IOleWindow, the parts of IDockingWindow and IDeskBand that do not
-// differ, IObjectWithSite, IPersistStream's defaults and the method-less dispatch
-// interface). Each band adds what is its own: ShowDW, CloseDW, GetBandInfo, Load, Save
-// and, for the side panel, IInputObject.
+// What the extension's two bands share: CBandObject, which implements the band
+// contract common to both (IUnknown with aggregation, IOleWindow, the parts of
+// IDockingWindow and IDeskBand that do not differ, IObjectWithSite, IPersistStream's
+// defaults and the method-less dispatch interface) around a content object
+// (extension/core/band_content.h). Each band adds what is its own: ShowDW, CloseDW,
+// GetBandInfo, Load, Save and, for the side panel, IInputObject.
 //
 // Bands are apartment objects: every call comes on the thread of the browser window
 // that hosts the band, and every window a band creates belongs to that thread.
@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "extension/core/band_content.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/dispatch_invoke.h"
@@ -22,36 +23,6 @@
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/host/extension_contracts.h"
 #include "platform/win/win_types.h"
-
-// The band site a content object keeps, and the browser that the site's service
-// provider gives for SID_SWebBrowserApp.
-class BandSiteRefs {
- public:
-  // Keeps `site` (null drops it), replacing an earlier one. The browser is null when
-  // the site offers none.
-  void Set(IUnknown* site);
-  IUnknown* site() const { return site_.Get(); }
-  IWebBrowser2* browser() const { return browser_.Get(); }
-
- private:
-  ComPtr<IUnknown> site_;
-  ComPtr<IWebBrowser2> browser_;
-};
-
-// The object whose window a band shows: the toolbar control or the side panel's tree.
-class BandContent {
- public:
-  // Keeps the band's site and the browser it leads to (BandSiteRefs).
-  virtual void SetSite(IUnknown* site) = 0;
-  // Creates the content window as a child of `parent` (the band's reflector window)
-  // and returns it; null on failure.
-  virtual HWND Create(HWND parent) = 0;
-  // The content window, null before Create or after it was destroyed.
-  virtual HWND window() const = 0;
-
- protected:
-  ~BandContent() = default;
-};
 
 // Sets the band title "Tavisko!".
 void SetBandTitle(DESKBANDINFO& info);

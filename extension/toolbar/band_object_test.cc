@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/hub/hub_messages.h"
-#include "extension/module/interfaces.h"
-#include "extension/module/module_lock.h"
+#include "extension/core/hub_messages.h"
+#include "extension/core/interfaces.h"
+#include "extension/core/module_lock.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/band_reflector.h"

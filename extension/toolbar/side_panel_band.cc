@@ -1,66 +1,13 @@
 #include "extension/toolbar/side_panel_band.h"
 
-#include <string_view>
-
-#include "extension/module/interfaces.h"
+#include "extension/core/interfaces.h"
+#include "extension/core/toolbar_messages.h"
+#include "extension/sidepanel/side_panel_tree.h"
 #include "extension/toolbar/band_object.h"
 #include "extension/toolbar/band_reflector.h"
-#include "extension/toolbar/toolbar_ctrl.h"
-#include "platform/win/treeview/tree_view.h"
 #include "platform/win/window.h"
 
 namespace {
-
-constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TVS_HASBUTTONS |
-                             TVS_HASLINES | TVS_EDITLABELS | TVS_SHOWSELALWAYS | TVS_NOTOOLTIPS;
-
-BOOL CALLBACK FindToolbarChild(HWND window, LPARAM found) {
-  char text[sizeof kToolbarCtrlClass + 1] = {};
-  GetWindowTextA(window, text, sizeof text);
-  if (std::string_view(text) != kToolbarCtrlClass) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
-// The toolbar control of the browser's window: the first descendant of its top-level
-// window whose text is "TaviskoToolbarCtrl". Null when there is none.
-HWND FindToolbarControl(IWebBrowser2* browser) {
-  SHANDLE_PTR top = 0;
-  if (browser == nullptr || FAILED(browser->get_HWND(&top)) || top == 0) return nullptr;
-  HWND toolbar = nullptr;
-  EnumChildWindows(reinterpret_cast<HWND>(top), FindToolbarChild, reinterpret_cast<LPARAM>(&toolbar));
-  return toolbar;
-}
-
-// The side panel's content: the tree window, and the toolbar control found when the
-// tree was created.
-class SidePanelContent final : public BandContent {
- public:
-  ~SidePanelContent() { DestroyTree(); }
-
-  void SetSite(IUnknown* site) override { site_.Set(site); }
-  HWND Create(HWND parent) override {
-    RECT client{};
-    GetClientRect(parent, &client);
-    RegisterTreeViewClass();
-    tree_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, nullptr, kTreeStyle, 0, 0, client.right - client.left,
-                            client.bottom - client.top, parent, nullptr, nullptr, nullptr);
-    if (tree_ != nullptr) toolbar_ = FindToolbarControl(site_.browser());
-    return tree_;
-  }
-  HWND window() const override { return tree_; }
-
-  HWND toolbar() const { return toolbar_; }
-  void DestroyTree() {
-    if (IsWindow(tree_)) DestroyWindow(tree_);
-    tree_ = nullptr;
-  }
-
- private:
-  BandSiteRefs site_;
-  HWND tree_ = nullptr;
-  HWND toolbar_ = nullptr;
-};
 
 class CVBANDTavisko final : public CBandObject<IVBANDTavisko, IInputObject> {
  public:
@@ -72,7 +19,8 @@ class CVBANDTavisko final : public CBandObject<IVBANDTavisko, IInputObject> {
     ShowWindow(panel_.window(), fShow ? SW_SHOW : SW_HIDE);
     // Only exactly 1 counts as shown.
     if (panel_.toolbar() != nullptr) {
-      PostMessageA(panel_.toolbar(), TOOLBAR_SIDE_PANEL_STATE, fShow == 1 ? 1 : 0, 0);
+      const SidePanelState state = fShow == 1 ? SidePanelState::kShown : SidePanelState::kHidden;
+      PostMessageA(panel_.toolbar(), TOOLBAR_SIDE_PANEL_STATE, static_cast<WPARAM>(state), 0);
     }
     return S_OK;
   }
@@ -116,7 +64,7 @@ class CVBANDTavisko final : public CBandObject<IVBANDTavisko, IInputObject> {
  private:
   BandContent& content() override { return panel_; }
 
-  SidePanelContent panel_;
+  SidePanelTree panel_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // VBANDTavisko: the side panel band, a vertical explorer bar of the browser. Its
-// content is the side panel's tree view, which is empty for now. It tells the
-// window's toolbar control when the panel is shown or hidden.
+// content is the side panel's tree (extension/sidepanel). It tells the window's
+// toolbar control when the panel is shown or hidden.
 #pragma once
 
 #include "platform/com/unknown.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "extension/core/interfaces.h"
 #include "extension/dbclient/setting_values.h"
-#include "extension/module/interfaces.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/band_object.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "extension/hub/hub_messages.h"
+#include "extension/core/hub_messages.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/login_menu.h"
@@ -138,7 +138,7 @@ HWND CToolbarCtrl::Create(HWND parent) {
   // Labels stand to the right of the pictures.
   SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | TBSTYLE_LIST);
   SendMessageA(window, TB_SETEXTENDEDSTYLE, 0, kExtendedStyle);
-  SetWindowTextA(window, kToolbarCtrlClass);
+  SetWindowTextA(window, kToolbarCtrlWindowText);
   SendMessageA(window, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON32), 0);
 
   CreateImageList();
@@ -271,7 +271,8 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
     case kCmdExplorer:
       // Sent, so the panel is shown or hidden before the click returns. The button
       // itself follows when the panel reports back (TOOLBAR_SIDE_PANEL_STATE).
-      SendMessageA(hub_, HUB_SHOW_SIDE_PANEL, explorer_shown_ ? 0 : 1, 0);
+      SendMessageA(hub_, HUB_SHOW_SIDE_PANEL,
+                   static_cast<WPARAM>(explorer_shown_ ? SidePanelRequest::kHide : SidePanelRequest::kShow), 0);
       break;
     default:
       break;
@@ -311,7 +312,7 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       hub_ = reinterpret_cast<HWND>(wParam);
       return 0;
     case TOOLBAR_SIDE_PANEL_STATE:
-      explorer_shown_ = wParam == 1;
+      explorer_shown_ = static_cast<SidePanelState>(wParam) == SidePanelState::kShown;
       SetButton(kCmdExplorer, -1, explorer_shown_ ? kEnabledPressed : TBSTATE_ENABLED);
       return 0;
     case TOOLBAR_CONTENT_DONE:
@@ -320,12 +321,13 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case TOOLBAR_FORM_STATE: {
       const ToolbarEntry& fill = kToolbarEntries[kFillPosition];
       const ToolbarEntry& save = kToolbarEntries[kSavePosition];
-      // 0: nothing to fill or save; 1: something to fill; 2: something to save;
-      // 3: nothing to fill.
-      if (wParam == 0 || wParam == 3) SetButton(kCmdFill, fill.alternate_picture, TBSTATE_ENABLED);
-      if (wParam == 0) SetButton(kCmdSave, save.alternate_picture, TBSTATE_ENABLED);
-      if (wParam == 1) SetButton(kCmdFill, fill.picture, TBSTATE_ENABLED);
-      if (wParam == 2) SetButton(kCmdSave, save.picture, TBSTATE_ENABLED);
+      // Other values change nothing.
+      const auto state = static_cast<FormState>(wParam);
+      if (state == FormState::kNothing || state == FormState::kNothingToFill)
+        SetButton(kCmdFill, fill.alternate_picture, TBSTATE_ENABLED);
+      if (state == FormState::kNothing) SetButton(kCmdSave, save.alternate_picture, TBSTATE_ENABLED);
+      if (state == FormState::kCanFill) SetButton(kCmdFill, fill.picture, TBSTATE_ENABLED);
+      if (state == FormState::kCanSave) SetButton(kCmdSave, save.picture, TBSTATE_ENABLED);
       return 0;
     }
     case TOOLBAR_REBUILD:

@@ -1,7 +1,8 @@
 // The extension's toolbar control: a superclass of the common toolbar that shows the
 // nine buttons in a browser window's rebar, keeps their pictures and states in step
 // with the rest of the extension, and answers the messages other components send it.
-// One exists per browser window; they find it by its window text or class name.
+// One exists per browser window; they find it by its window text or class name, and
+// its messages are in extension/core/toolbar_messages.h.
 //
 // Clicks and drop-down requests of the buttons reach the control by two routes: while
 // its parent is the band's reflector window they come back reflected (OCM_COMMAND,
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 
+#include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/toolbar/band_object.h"
 #include "extension/toolbar/toolbar_buttons.h"
@@ -21,13 +23,6 @@
 #include "platform/win/win_types.h"
 
 inline constexpr char kToolbarCtrlClass[] = "TaviskoToolbarCtrl";
-
-// Messages of the control (all handled on its own thread).
-inline constexpr UINT TOOLBAR_SET_HUB = WM_APP + 0x01;           // wParam: hub window
-inline constexpr UINT TOOLBAR_SIDE_PANEL_STATE = WM_APP + 0x03;  // wParam 1: panel shown
-inline constexpr UINT TOOLBAR_CONTENT_DONE = WM_APP + 0x0C;
-inline constexpr UINT TOOLBAR_FORM_STATE = WM_APP + 0x11;        // wParam 0..3
-inline constexpr UINT TOOLBAR_REBUILD = WM_APP + 0x15;
 
 // Bitmap resources of the button artwork: one strip of sixteen 16x16 cells, in a
 // 32-bit form with alpha and an 8-bit form with a transparent colour.

@@ -24,6 +24,15 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 
 bool IsAbsolutePath(std::string_view path);
 
+// The folder `path` names a file in: SplitPath's dir without its trailing separators,
+// except that the root stays "/". Empty for a bare name.
+std::string ParentFolder(std::string_view path);
+
+// `path` taken from the current folder when relative, then made lexically normal: "."
+// and ".." parts and doubled separators resolved without looking at the files, so links
+// stay as written. The path as given when the current folder cannot be read.
+std::string AbsolutePath(std::string_view path);
+
 // The path with the part that exists resolved through links, "." and "..", and the
 // rest (a file not created yet) appended; made lexically normal when nothing resolves.
 std::string CanonicalPath(std::string_view path);

@@ -39,6 +39,44 @@ TEST(PathTest, JoinAddsOneSeparatorOnlyWhenNeeded) {
   EXPECT_EQ(JoinPath("", "b.xml"), "b.xml");
 }
 
+TEST(PathTest, ParentFolderDropsTheNameAndTheSeparatorsAfterTheFolder) {
+  struct Case {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"/build/lib/Tavisko.so", "/build/lib"},
+      {"/build/lib//Tavisko.so", "/build/lib"},
+      {"/Tavisko.so", "/"},
+      {"//Tavisko.so", "/"},
+      {"lib/Tavisko.so", "lib"},
+      {"Tavisko.so", ""},
+      {"/build/lib/", "/build/lib"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParentFolder(c.path), c.folder) << c.path;
+}
+
+TEST(PathTest, AbsolutePathStartsAtTheCurrentFolderAndKeepsLinks) {
+  char pattern[] = "/tmp/tkpath.XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  std::filesystem::create_directory(folder + "/real");
+  std::filesystem::create_directory_symlink(folder + "/real", folder + "/link");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder + "/real");
+  struct Case {
+    std::string path;
+    std::string absolute;
+  } cases[] = {
+      {"lib.so", folder + "/real/lib.so"},
+      {"./sub/../lib.so", folder + "/real/lib.so"},
+      {"../link/lib.so", folder + "/link/lib.so"},
+      {folder + "//link/./lib.so", folder + "/link/lib.so"},
+      {"/a/b/../c", "/a/c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsolutePath(c.path), c.absolute) << c.path;
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(PathTest, CanonicalPathResolvesWhatExistsAndKeepsTheRest) {
   char pattern[] = "/tmp/tkpath.XXXXXX";
   std::string folder = mkdtemp(pattern);

@@ -1,12 +1,11 @@
 #include "platform/com/class_factory.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/base/module_loader.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -87,9 +86,9 @@ using GetClassObjectEntry = HRESULT (*)(REFCLSID, REFIID, void**);
 HRESULT InprocClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   std::string path = ClassServerPath(clsid, "InprocServer32");
   if (path.empty()) return REGDB_E_CLASSNOTREG;
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  HMODULE library = LoadLibraryA(path.c_str());
   if (library == nullptr) return CO_E_DLLNOTFOUND;
-  auto entry = reinterpret_cast<GetClassObjectEntry>(dlsym(library, "DllGetClassObject"));
+  auto entry = reinterpret_cast<GetClassObjectEntry>(GetProcAddress(library, "DllGetClassObject"));
   if (entry == nullptr) return CO_E_ERRORINDLL;
   return entry(clsid, riid, ppv);
 }

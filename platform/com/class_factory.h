@@ -92,8 +92,8 @@ HRESULT CoRevokeClassObject(DWORD dwRegister);
 // The class object's interface riid, looked for in this order:
 // 1. this process's table (a context bit in common with the registration);
 // 2. with CLSCTX_INPROC_SERVER: the shared library named by the default value of
-//    HKEY_CLASSES_ROOT\CLSID\{CLSID}\InprocServer32, loaded with dlopen (and kept
-//    loaded), through its exported
+//    HKEY_CLASSES_ROOT\CLSID\{CLSID}\InprocServer32, loaded with LoadLibraryA (and
+//    kept loaded), through its exported
 //      extern "C" HRESULT DllGetClassObject(REFCLSID, REFIID, void**);
 //    a library that does not load gives CO_E_DLLNOTFOUND, one without the entry point
 //    CO_E_ERRORINDLL, and otherwise its answer is the result;

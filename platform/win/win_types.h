@@ -12,6 +12,7 @@
 
 #include "platform/base/basic_types.h"
 #include "platform/base/hresult.h"
+#include "platform/base/module_loader.h"  // HINSTANCE, HMODULE
 
 // ---- Window-system integers ----
 using ATOM = WORD;
@@ -32,9 +33,6 @@ inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t{-1}
 
 struct HWND__;
 using HWND = HWND__*;
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 struct HMENU__;
 using HMENU = HMENU__*;
 struct HICON__;

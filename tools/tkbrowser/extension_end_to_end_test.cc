@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "extension/core/module_ids.h"
 #include "extension/dbclient/remembered_login.h"
-#include "extension/module/module_ids.h"
 #include "extension/settings/first_run.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"

@@ -1,4 +1,4 @@
-#include "extension/module/interfaces.h"
+#include "extension/core/interfaces.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "extension/module/module_lock.h"
+#include "extension/core/module_lock.h"
 
 ServerLockCount& ModuleLockCount() {
   static ServerLockCount count;

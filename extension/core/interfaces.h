@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "extension/module/module_ids.h"
+#include "extension/core/module_ids.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/dispatch_invoke.h"
 #include "platform/com/interface_description.h"

@@ -1,0 +1,170 @@
+# Checks the extension's layer order: a folder below extension/ may include and link
+# only itself and the folders listed before it in the order.
+#
+#   cmake -DROOT=<source tree> -DLAYERS=<order table> -P check_layers.cmake
+#
+# Reads the table (a CMake file that sets TAVISKO_EXTENSION_LAYERS, bottom to top), the
+# "#include" lines of every file under <ROOT>/extension/<folder>/, and the links of the
+# targets those folders' CMake files make (target_link_libraries, and the LIBS of
+# tavisko_test). Prints one line for each include or link that runs up the order, and
+# for each folder the table does not list, as
+#   <file>:<line>: <folder> includes <header> of <other folder>, ...
+# and then fails; prints a line of counts and succeeds when there is none.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED ROOT OR NOT DEFINED LAYERS)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -DLAYERS=<order table> -P check_layers.cmake")
+endif()
+include(${LAYERS})
+if(NOT TAVISKO_EXTENSION_LAYERS)
+  message(FATAL_ERROR "${LAYERS} sets no TAVISKO_EXTENSION_LAYERS")
+endif()
+
+set(rank 0)
+foreach(folder IN LISTS TAVISKO_EXTENSION_LAYERS)
+  set(rank_${folder} ${rank})
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+set(problems "")
+macro(report text)
+  list(APPEND problems "${text}")
+endmacro()
+
+# find_matches(<text> <regex>): every match of <regex> in <text>, in order. Sets
+# MATCHES to their numbers (1, 2, ...; empty for none) and, for each number i,
+# MATCH_<i>_LINE (the line the match starts on), MATCH_<i>_1 and MATCH_<i>_2 (its
+# first two groups).
+function(find_matches text regex)
+  set(numbers "")
+  set(number 0)
+  set(line 1)
+  while(TRUE)
+    string(REGEX MATCH "${regex}" match "${text}")
+    if(match STREQUAL "")
+      break()
+    endif()
+    math(EXPR number "${number} + 1")
+    list(APPEND numbers ${number})
+    set(MATCH_${number}_1 "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(MATCH_${number}_2 "${CMAKE_MATCH_2}" PARENT_SCOPE)
+    # The first place the matched text stands is where the match is.
+    string(FIND "${text}" "${match}" at)
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(REGEX MATCHALL "\n" breaks "${before}")
+    list(LENGTH breaks lines_before)
+    string(REGEX MATCHALL "\n" breaks "${match}")
+    list(LENGTH breaks lines_within)
+    math(EXPR line "${line} + ${lines_before}")
+    set(MATCH_${number}_LINE ${line} PARENT_SCOPE)
+    math(EXPR line "${line} + ${lines_within}")
+    string(LENGTH "${match}" length)
+    math(EXPR after "${at} + ${length}")
+    string(SUBSTRING "${text}" ${after} -1 text)
+  endwhile()
+  set(MATCHES "${numbers}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT} ${ROOT}/extension/*)
+list(SORT files)
+
+# Which folder each file is in; files of extension/ itself belong to no layer.
+set(checked "")
+set(unlisted "")
+foreach(file IN LISTS files)
+  if(NOT file MATCHES "^extension/([^/]+)/")
+    continue()
+  endif()
+  set(folder ${CMAKE_MATCH_1})
+  set(folder_of_${file} ${folder})
+  list(APPEND checked ${file})
+  if(NOT DEFINED rank_${folder} AND NOT folder IN_LIST unlisted)
+    list(APPEND unlisted ${folder})
+    report("extension/${folder}: ${folder} is not in the layer order (${LAYERS})")
+  endif()
+endforeach()
+
+# The targets each folder's CMake files make.
+set(cmake_files "")
+foreach(file IN LISTS checked)
+  if(NOT file MATCHES "(/CMakeLists\\.txt|\\.cmake)$")
+    continue()
+  endif()
+  list(APPEND cmake_files ${file})
+  file(READ ${ROOT}/${file} text)
+  string(REGEX MATCHALL "(add_library|add_executable|tavisko_test)[ \t]*\\([ \t\r\n]*[A-Za-z0-9_.+-]+" made "${text}")
+  foreach(command IN LISTS made)
+    string(REGEX REPLACE ".*\\([ \t\r\n]*" "" target "${command}")
+    set(owner_${target} ${folder_of_${file}})
+  endforeach()
+endforeach()
+
+# Whether `folder` may use `used` (a folder); reports the edge when not.
+macro(check_edge file line folder used what)
+  if(DEFINED rank_${folder})
+    if(NOT DEFINED rank_${used})
+      if(NOT "${used}" IN_LIST unlisted)
+        list(APPEND unlisted ${used})
+        report("${file}:${line}: ${folder} ${what} of ${used}, and ${used} is not in the layer order (${LAYERS})")
+      endif()
+    elseif(rank_${used} GREATER rank_${folder})
+      report("${file}:${line}: ${folder} ${what} of ${used}, which comes after ${folder} in the layer order")
+    endif()
+  endif()
+endmacro()
+
+set(include_regex "#[ \t]*include[ \t]*[<\"](extension/([A-Za-z0-9_]+)/[^\">\n]*)")
+set(edges 0)
+foreach(file IN LISTS checked)
+  file(READ ${ROOT}/${file} text)
+  find_matches("${text}" "${include_regex}")
+  foreach(i IN LISTS MATCHES)
+    math(EXPR edges "${edges} + 1")
+    check_edge(${file} ${MATCH_${i}_LINE} ${folder_of_${file}} ${MATCH_${i}_2} "includes ${MATCH_${i}_1}")
+  endforeach()
+endforeach()
+
+foreach(file IN LISTS cmake_files)
+  file(READ ${ROOT}/${file} text)
+  # Comments go, their line breaks stay.
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  find_matches("${text}" "(target_link_libraries|tavisko_test)[ \t]*\\(([^)]*)\\)")
+  foreach(i IN LISTS MATCHES)
+    # target_link_libraries(<target> <links>...); tavisko_test(<name> ... LIBS <links>...).
+    set(command ${MATCH_${i}_1})
+    string(REPLACE "\n" ";" arguments "${MATCH_${i}_2}")
+    set(at ${MATCH_${i}_LINE})
+    set(first TRUE)
+    set(linking FALSE)
+    foreach(argument_line IN LISTS arguments)
+      string(REGEX MATCHALL "[^ \t\r]+" words "${argument_line}")
+      foreach(word IN LISTS words)
+        if(first)
+          set(first FALSE)
+          if(command STREQUAL "target_link_libraries")
+            set(linking TRUE)
+          endif()
+        elseif(command STREQUAL "tavisko_test" AND word MATCHES "^(SOURCES|LIBS|THREADS)$")
+          set(linking FALSE)
+          if(word STREQUAL "LIBS")
+            set(linking TRUE)
+          endif()
+        elseif(linking AND DEFINED owner_${word})
+          math(EXPR edges "${edges} + 1")
+          check_edge(${file} ${at} ${folder_of_${file}} ${owner_${word}} "links ${word}")
+        endif()
+      endforeach()
+      math(EXPR at "${at} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+
+list(LENGTH checked file_count)
+list(LENGTH problems problem_count)
+if(problem_count GREATER 0)
+  foreach(problem IN LISTS problems)
+    message(NOTICE "${problem}")
+  endforeach()
+  message(FATAL_ERROR "${problem_count} of the extension's includes and links break its layer order")
+endif()
+message(NOTICE "extension layer order kept: ${file_count} files, ${edges} includes and links of its folders")
