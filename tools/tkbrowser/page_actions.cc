@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/web/dom/document.h"
+#include "platform/web/html/html_document_factory.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/html_access.h"
 #include "tools/tkdb/words.h"

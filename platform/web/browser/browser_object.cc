@@ -7,6 +7,7 @@
 #include "platform/web/browser/browser_frame.h"
 #include "platform/web/browser/web_browser_dispatch.h"
 #include "platform/web/dom/document.h"
+#include "platform/web/html/html_document_factory.h"
 #include "platform/web/html/html_interfaces.h"
 #include "platform/win/window.h"
 
