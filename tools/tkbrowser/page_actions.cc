@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/web/dom/document.h"
-#include "platform/web/html/html_document_factory.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/html_access.h"
 #include "tools/tkdb/words.h"
@@ -75,9 +73,21 @@ std::string ReadField(IWebBrowser2* browser, const std::string& form, const std:
 }
 
 void SelectPageText(IWebBrowser2* browser, const std::string& text) {
-  std::shared_ptr<Document> model = DocumentModelOf(DocumentOf(browser).Get());
-  if (!model) throw CommandError("the page's text cannot be selected");
-  if (!model->SelectText(text)) throw CommandError("the page does not contain " + QuoteValue(text));
+  ComPtr<IHTMLDocument2> document = DocumentOf(browser);
+  ComPtr<IHTMLSelectionObject> selection;
+  ComPtr<IHTMLElement> body;
+  if (FAILED(document->get_selection(selection.Receive())) || !selection || FAILED(document->get_body(body.Receive())))
+    throw CommandError("the page's text cannot be selected");
+  // What was selected goes, whether the text is found or not.
+  Check(selection->empty(), "clearing the selection");
+  ComPtr<IHTMLBodyElement> body_element = body.As<IHTMLBodyElement>();
+  ComPtr<IHTMLTxtRange> range;
+  if (body_element) Check(body_element->createTextRange(range.Receive()), "reading the page's text");
+  BStr wanted = BStr::FromUtf8(text);
+  VARIANT_BOOL found = VARIANT_FALSE;
+  if (range) Check(range->findText(wanted.Get(), 0, 0, &found), "finding " + QuoteValue(text));
+  if (found == VARIANT_FALSE) throw CommandError("the page does not contain " + QuoteValue(text));
+  Check(range->select(), "selecting " + QuoteValue(text));
 }
 
 namespace {

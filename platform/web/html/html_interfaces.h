@@ -295,13 +295,19 @@ struct IHTMLTxtRange : IDispatch {
   virtual HRESULT move(BSTR Unit, LONG Count, LONG* ActualCount) HTML_NOT_IMPLEMENTED
   virtual HRESULT moveStart(BSTR Unit, LONG Count, LONG* ActualCount) HTML_NOT_IMPLEMENTED
   virtual HRESULT moveEnd(BSTR Unit, LONG Count, LONG* ActualCount) HTML_NOT_IMPLEMENTED
-  virtual HRESULT select() HTML_NOT_IMPLEMENTED
+  // Makes the range the document's selection.
+  virtual HRESULT select() = 0;
   virtual HRESULT pasteHTML(BSTR html) HTML_NOT_IMPLEMENTED
   // Makes the range span the element's contents.
   virtual HRESULT moveToElementText(IHTMLElement* element) = 0;
   virtual HRESULT setEndPoint(BSTR how, IHTMLTxtRange* SourceRange) HTML_NOT_IMPLEMENTED
   virtual HRESULT compareEndPoints(BSTR how, IHTMLTxtRange* SourceRange, LONG* ret) HTML_NOT_IMPLEMENTED
-  virtual HRESULT findText(BSTR String, LONG count, LONG Flags, VARIANT_BOOL* Success) HTML_NOT_IMPLEMENTED
+  // Looks for String inside the range, from its start forward, as find-in-page does: ASCII
+  // letters match without regard to case and any run of whitespace matches any other
+  // (count and Flags are not used). Found: the range spans the first match and *Success
+  // is VARIANT_TRUE; else the range stays and *Success is VARIANT_FALSE. E_POINTER without
+  // Success.
+  virtual HRESULT findText(BSTR String, LONG count, LONG Flags, VARIANT_BOOL* Success) = 0;
   virtual HRESULT moveToPoint(LONG x, LONG y) HTML_NOT_IMPLEMENTED
   virtual HRESULT getBookmark(BSTR* Boolmark) HTML_NOT_IMPLEMENTED
   virtual HRESULT moveToBookmark(BSTR Bookmark, VARIANT_BOOL* Success) HTML_NOT_IMPLEMENTED
