@@ -154,6 +154,7 @@ bool WebBrowser::Load(const std::string& url) {
   if (!page) return false;
   DropDocument();
   page_ = std::move(page);
+  frames_ = std::make_shared<FrameList>();
   url_ = url;
   title_ = page_->Title();
 
@@ -187,10 +188,11 @@ void WebBrowser::LoadFrames() {
   if (depth_ >= kMaxFrameDepth) return;
   // Held here: the page may be replaced while a frame loads (a sink navigates again).
   std::shared_ptr<EnginePage> page = page_;
+  std::shared_ptr<FrameList> frames = frames_;
   for (size_t i = 0; i < page->FrameCount(); ++i) {
     ComPtr<WebBrowser> frame;
     frame.Attach(new WebBrowser(nullptr, frame_window_, Top(), depth_ + 1));
-    frames_.push_back(frame);
+    frames->push_back(frame);
     page->SetFrameBrowser(i, static_cast<IWebBrowser2*>(frame.Get()));
     std::string src = page->FrameAddress(i);
     frame->Load(src.empty() ? "about:blank" : src);
@@ -200,11 +202,13 @@ void WebBrowser::LoadFrames() {
 }
 
 void WebBrowser::DropDocument() {
-  for (ComPtr<WebBrowser>& frame : frames_) {
-    frame->DropDocument();
-    frame->top_ = nullptr;
+  if (frames_) {
+    for (ComPtr<WebBrowser>& frame : *frames_) {
+      frame->DropDocument();
+      frame->top_ = nullptr;
+    }
   }
-  frames_.clear();
+  frames_.reset();
   page_.reset();
 }
 
@@ -222,7 +226,9 @@ std::string WebBrowser::RenderDocumentText() const {
   if (!page_) return "";
   std::string text = "Page \"" + title_ + "\" " + url_ + "\n";
   text += Indented(page_->Text(), "");
-  for (const ComPtr<WebBrowser>& frame : frames_) text += Indented(frame->RenderDocumentText(), "  ");
+  if (frames_) {
+    for (const ComPtr<WebBrowser>& frame : *frames_) text += Indented(frame->RenderDocumentText(), "  ");
+  }
   return text;
 }
 

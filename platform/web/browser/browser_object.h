@@ -133,6 +133,9 @@ class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContaine
 
  private:
   class Progress;
+  // The browsers of a page's frames, in the page's order. Shared with a frame load under
+  // way, which goes on filling its page's list should the page be replaced meanwhile.
+  using FrameList = std::vector<ComPtr<WebBrowser>>;
 
   WebBrowser(BrowserFrame* frame, HWND frame_window, WebBrowser* top, int depth);
   ~WebBrowser() override;
@@ -166,8 +169,7 @@ class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContaine
   std::string url_;
   std::string title_;
   std::shared_ptr<EnginePage> page_;
-  // The browsers of the page's frames, in the page's order.
-  std::vector<ComPtr<WebBrowser>> frames_;
+  std::shared_ptr<FrameList> frames_;
   bool busy_ = false;
   READYSTATE ready_state_ = READYSTATE_UNINITIALIZED;
 

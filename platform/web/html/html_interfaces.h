@@ -1,7 +1,8 @@
 // The page's document object model as COM interfaces: the document, element collections,
 // elements and their kinds (forms and fields, frames, images, anchors, embedded objects,
-// parameters), the selection and its text range, saving to a file, and the hidden document
-// that loads itself from a URL moniker and reports its ready state.
+// parameters), the selection and its text range. What the document object answers besides
+// (saving to a file, loading itself from a URL moniker as the hidden document does, and
+// reporting its ready state to property sinks) is in platform/com/persistence.h.
 //
 // Every interface has its usual IID and method order. The members this platform serves have
 // pure declarations here and real bodies in the document objects; every other member keeps
