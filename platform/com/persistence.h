@@ -22,6 +22,7 @@ struct IRunningObjectTable;
   { return E_NOTIMPL; }
 
 // ---- 64-bit stream offsets and sizes ----
+// The quad parts are LONGLONG and ULONGLONG, spelled as the integers they are.
 union LARGE_INTEGER {
   struct {
     DWORD LowPart;
@@ -117,14 +118,14 @@ struct IPersistStream : IPersist {
 };
 inline constexpr const IID& IID_IPersistStream = IPersistStream::kIid;
 
-
 struct IPersistFile : IPersist {
   static constexpr IID kIid = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0, 0, 0, 0, 0, 0x46}};
   using Base = IPersist;
   virtual HRESULT IsDirty() = 0;
   virtual HRESULT Load(LPCOLESTR pszFileName, DWORD dwMode) = 0;
-  // Writes the page as markup with the fields' current values, replacing the file
-  // atomically. fRemember is ignored: the document never takes a file as its own.
+  // Writes the object to the file. The page's document writes its markup with the fields'
+  // current values, replacing the file atomically; it ignores fRemember, never taking a
+  // file as its own.
   virtual HRESULT Save(LPCOLESTR pszFileName, BOOL fRemember) = 0;
   virtual HRESULT SaveCompleted(LPCOLESTR pszFileName) = 0;
   virtual HRESULT GetCurFile(LPOLESTR* ppszFileName) = 0;
@@ -181,18 +182,19 @@ struct IPersistMoniker : IUnknown {
   using Base = IUnknown;
   virtual HRESULT GetClassID(CLSID* pClassID) = 0;
   virtual HRESULT IsDirty() COM_NOT_IMPLEMENTED
-  // Loads the page the moniker names (its display name is the address), parses it without
-  // running script, and reports each ready state change to the IPropertyNotifySink sinks
-  // (OnChanged(DISPID_READYSTATE)), ending with "complete" (4) on success or failure. The
-  // download happens before Load returns, so the changes arrive on the caller's thread.
+  // Loads what the moniker names. The page's document takes the moniker's display name as
+  // the address, parses the page without running script, and reports each ready state
+  // change to its IPropertyNotifySink sinks (OnChanged(DISPID_READYSTATE)), ending with
+  // "complete" (4) on success or failure. The download happens before Load returns, so the
+  // changes arrive on the caller's thread.
   virtual HRESULT Load(BOOL fFullyAvailable, IMoniker* pimkName, LPBC pibc, DWORD grfMode) = 0;
   virtual HRESULT Save(IMoniker* pimkName, LPBC pbc, BOOL fRemember) COM_NOT_IMPLEMENTED
   virtual HRESULT SaveCompleted(IMoniker* pimkName, LPBC pibc) COM_NOT_IMPLEMENTED
   virtual HRESULT GetCurMoniker(IMoniker** ppimkName) COM_NOT_IMPLEMENTED
 };
 
-// Implemented by those who want to hear of a document's property changes; advised through
-// the document's IConnectionPointContainer.
+// Implemented by those who want to hear of an object's property changes (a document's
+// ready state); advised through the object's IConnectionPointContainer.
 struct IPropertyNotifySink : IUnknown {
   static constexpr IID kIid = {0x9BFBBC02, 0xEFF1, 0x101A, {0x84, 0xED, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
   using Base = IUnknown;
