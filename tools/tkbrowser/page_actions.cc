@@ -16,6 +16,10 @@ void Check(HRESULT hr, const std::string& what) {
   if (FAILED(hr)) throw CommandError(what + " failed (" + HresultText(hr) + ")");
 }
 
+// findText's count that searches forward to the end of the range, as its callers give it
+// when they leave the count out.
+constexpr LONG kToTheRangesEnd = 1073741823;
+
 }  // namespace
 
 void TypeIntoField(IWebBrowser2* browser, const std::string& form, const std::string& field, const std::string& text) {
@@ -85,7 +89,7 @@ void SelectPageText(IWebBrowser2* browser, const std::string& text) {
   if (body_element) Check(body_element->createTextRange(range.Receive()), "reading the page's text");
   BStr wanted = BStr::FromUtf8(text);
   VARIANT_BOOL found = VARIANT_FALSE;
-  if (range) Check(range->findText(wanted.Get(), 0, 0, &found), "finding " + QuoteValue(text));
+  if (range) Check(range->findText(wanted.Get(), kToTheRangesEnd, 0, &found), "finding " + QuoteValue(text));
   if (found == VARIANT_FALSE) throw CommandError("the page does not contain " + QuoteValue(text));
   Check(range->select(), "selecting " + QuoteValue(text));
 }
