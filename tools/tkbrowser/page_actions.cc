@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/web/dom/document.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/html_access.h"
 #include "tools/common/words.h"
@@ -16,6 +15,10 @@ std::string Named(const std::string& form, const std::string& field) {
 void Check(HRESULT hr, const std::string& what) {
   if (FAILED(hr)) throw CommandError(what + " failed (" + HresultText(hr) + ")");
 }
+
+// findText's count that searches forward to the end of the range, as its callers give it
+// when they leave the count out.
+constexpr LONG kToTheRangesEnd = 1073741823;
 
 }  // namespace
 
@@ -74,9 +77,21 @@ std::string ReadField(IWebBrowser2* browser, const std::string& form, const std:
 }
 
 void SelectPageText(IWebBrowser2* browser, const std::string& text) {
-  std::shared_ptr<Document> model = DocumentModelOf(DocumentOf(browser).Get());
-  if (!model) throw CommandError("the page's text cannot be selected");
-  if (!model->SelectText(text)) throw CommandError("the page does not contain " + QuoteValue(text));
+  ComPtr<IHTMLDocument2> document = DocumentOf(browser);
+  ComPtr<IHTMLSelectionObject> selection;
+  ComPtr<IHTMLElement> body;
+  if (FAILED(document->get_selection(selection.Receive())) || !selection || FAILED(document->get_body(body.Receive())))
+    throw CommandError("the page's text cannot be selected");
+  // What was selected goes, whether the text is found or not.
+  Check(selection->empty(), "clearing the selection");
+  ComPtr<IHTMLBodyElement> body_element = body.As<IHTMLBodyElement>();
+  ComPtr<IHTMLTxtRange> range;
+  if (body_element) Check(body_element->createTextRange(range.Receive()), "reading the page's text");
+  BStr wanted = BStr::FromUtf8(text);
+  VARIANT_BOOL found = VARIANT_FALSE;
+  if (range) Check(range->findText(wanted.Get(), kToTheRangesEnd, 0, &found), "finding " + QuoteValue(text));
+  if (found == VARIANT_FALSE) throw CommandError("the page does not contain " + QuoteValue(text));
+  Check(range->select(), "selecting " + QuoteValue(text));
 }
 
 namespace {

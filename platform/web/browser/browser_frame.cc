@@ -4,6 +4,7 @@
 
 #include "platform/base/text.h"
 #include "platform/web/browser/frame_panes.h"
+#include "platform/web/browser/gumbo_page_engine.h"
 #include "platform/web/browser/rebar.h"
 #include "platform/web/browser/status_bar.h"
 #include "platform/web/host/extension_host.h"
@@ -91,6 +92,7 @@ bool HasShownChild(HWND window) {
 std::unique_ptr<BrowserFrame> BrowserFrame::Create() {
   RegisterFrameClass(&BrowserFrame::FrameProc);
   std::unique_ptr<BrowserFrame> frame(new BrowserFrame);
+  frame->engine_ = std::make_unique<GumboPageEngine>();
   frame->frame_ = CreateWindowExA(0, kFrameClass, kProductName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, nullptr, frame.get());
   if (frame->frame_ == nullptr || !frame->CreateChildren()) return nullptr;

@@ -1,8 +1,8 @@
 // The browser window: a top-level window of class "IEFrame" and its children, top to
 // bottom: a menu bar and a tool bar (toolbar controls), the address bar (an Edit), the
 // rebar for toolbar bands, then the explorer-bar area beside the document area, and the
-// status bar. It owns the window's top-level browser object, its internet session and
-// its extension host. Internal to the browser; everything here runs on the window's
+// status bar. It owns the window's top-level browser object, its page engine and its
+// extension host. Internal to the browser; everything here runs on the window's
 // thread.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/web/browser/browser_object.h"
-#include "platform/web/browser/page_loader.h"
+#include "platform/web/browser/page_engine.h"
 
 class ExtensionHost;
 
@@ -40,7 +40,8 @@ class BrowserFrame {
 
   HWND window() const { return frame_; }
   WebBrowser* browser() const { return browser_.Get(); }
-  PageLoader& loader() { return loader_; }
+  // The engine that loads the pages of this window's browsers, top level and frames.
+  PageEngine& engine() { return *engine_; }
   // Offers a key message to the extensions; true when one used it.
   bool TranslateAccelerator(MSG* msg);
 
@@ -74,7 +75,7 @@ class BrowserFrame {
   HWND explorer_area_ = nullptr;
   HWND document_area_ = nullptr;
   HWND status_bar_ = nullptr;
-  PageLoader loader_;
+  std::unique_ptr<PageEngine> engine_;
   ComPtr<WebBrowser> browser_;
   std::unique_ptr<ExtensionHost> host_;
   std::deque<NavigationRequest> pending_;

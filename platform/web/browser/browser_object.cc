@@ -1,25 +1,15 @@
 #include "platform/web/browser/browser_object.h"
 
-#include <set>
-
 #include "platform/base/text.h"
 #include "platform/com/type_info.h"
 #include "platform/web/browser/browser_frame.h"
 #include "platform/web/browser/web_browser_dispatch.h"
-#include "platform/web/dom/document.h"
-#include "platform/web/html/html_interfaces.h"
 #include "platform/win/window.h"
 
 namespace {
 
 // Frames inside frames stop here, so a page that frames itself still completes.
 constexpr int kMaxFrameDepth = 6;
-
-bool IsBlank(const std::string& url) { return url.empty() || url == "about:blank"; }
-
-bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
-
-bool IsPlainText(const std::string& content_type) { return content_type.rfind("text/plain", 0) == 0; }
 
 // The variant a by-reference VARIANT points at, or the variant itself.
 const VARIANT* Unwrap(const VARIANT* v) {
@@ -132,6 +122,19 @@ HRESULT WebBrowser::StartNavigation(std::string url) {
   return frame->QueueNavigation(ComPtr<WebBrowser>(this), std::move(url)) ? S_OK : E_FAIL;
 }
 
+// The engine's progress in the window: the status bar tells what is loading.
+class WebBrowser::Progress final : public NavigationProgress {
+ public:
+  explicit Progress(WebBrowser& browser) : browser_(browser) {}
+  bool Loading(const std::string& url) override {
+    browser_.Top()->SetStatusText("Opening page " + url + "...");
+    return !browser_.WindowClosed();
+  }
+
+ private:
+  WebBrowser& browser_;
+};
+
 bool WebBrowser::Load(const std::string& url) {
   if (WindowClosed()) return false;
   // Sinks may close the window or navigate again while events are fired.
@@ -144,50 +147,22 @@ bool WebBrowser::Load(const std::string& url) {
   busy_ = true;
   ready_state_ = READYSTATE_LOADING;
   if (IsTopLevel()) top->events_.FireEvent(DISPID_DOWNLOADBEGIN);
-  top->SetStatusText("Opening page " + url + "...");
-  if (WindowClosed()) return false;
 
-  // 2. Fetch; a failure becomes an error page.
-  std::string html;
-  if (!IsBlank(url)) {
-    FetchedPage page = Frame()->loader().Fetch(url);
-    if (!page.ok) html = ErrorPageHtml(url, page.error);
-    else if (IsPlainText(page.content_type)) html = TextPageHtml(page.body);
-    else html = std::move(page.body);
-  }
-
-  // 3. The document and its object.
+  // 2. The engine loads the page (an error page when it could not be fetched).
+  Progress progress(*this);
+  std::unique_ptr<EnginePage> page = Frame()->engine().Navigate(url, progress);
+  if (!page) return false;
   DropDocument();
-  std::shared_ptr<Document> document = Document::Parse(html, url);
-  ComPtr<IHTMLDocument2> document_object;
-  if (FAILED(CreateHtmlDocument(document, document_object.Receive()))) return false;
-  auto frames = std::make_shared<FrameTable>();
-  SetFrameBrowserHook(document_object.Get(),
-                      [weak = std::weak_ptr<FrameTable>(frames)](const Node* node, IDispatch** browser) -> HRESULT {
-                        if (browser == nullptr) return E_POINTER;
-                        *browser = nullptr;
-                        std::shared_ptr<FrameTable> table = weak.lock();
-                        if (!table) return E_NOINTERFACE;
-                        auto found = table->find(node);
-                        if (found == table->end()) return E_NOINTERFACE;
-                        return found->second->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(browser));
-                      });
-  document_ = document;
-  document_object_ = document_object;
-  frames_ = frames;
+  page_ = std::move(page);
+  frames_ = std::make_shared<FrameList>();
   url_ = url;
-  title_ = document->Title();
+  title_ = page_->Title();
 
-  // 4. Images (the cache keeps them) and frames.
-  std::set<std::string> fetched;
-  for (Node* image : document->ElementsOfKind(ElementKind::kImage)) {
-    std::string src = image->Src();
-    if (IsWebAddress(src) && fetched.insert(src).second) Frame()->loader().Fetch(src);
-  }
-  LoadFrames(document, frames);
+  // 3. Frames.
+  LoadFrames();
   if (WindowClosed()) return false;
 
-  // 5. Completion: this browser's frames have completed; now this browser.
+  // 4. Completion: this browser's frames have completed; now this browser.
   ready_state_ = READYSTATE_COMPLETE;
   busy_ = false;
   if (IsTopLevel()) top->events_.FireEvent(DISPID_DOWNLOADCOMPLETE);
@@ -209,29 +184,32 @@ bool WebBrowser::Load(const std::string& url) {
   return true;
 }
 
-void WebBrowser::LoadFrames(const std::shared_ptr<Document>& document, const std::shared_ptr<FrameTable>& frames) {
+void WebBrowser::LoadFrames() {
   if (depth_ >= kMaxFrameDepth) return;
-  for (Node* node : document->Frames()) {
+  // Held here: the page may be replaced while a frame loads (a sink navigates again).
+  std::shared_ptr<EnginePage> page = page_;
+  std::shared_ptr<FrameList> frames = frames_;
+  for (size_t i = 0; i < page->FrameCount(); ++i) {
     ComPtr<WebBrowser> frame;
     frame.Attach(new WebBrowser(nullptr, frame_window_, Top(), depth_ + 1));
-    (*frames)[node] = frame;
-    std::string src = node->Src();
+    frames->push_back(frame);
+    page->SetFrameBrowser(i, static_cast<IWebBrowser2*>(frame.Get()));
+    std::string src = page->FrameAddress(i);
     frame->Load(src.empty() ? "about:blank" : src);
     if (WindowClosed()) return;
-    if (frame->document_) node->AttachContentDocument(frame->document_);
+    if (frame->page_) page->SetFrameContent(i, *frame->page_);
   }
 }
 
 void WebBrowser::DropDocument() {
   if (frames_) {
-    for (auto& [node, frame] : *frames_) {
+    for (ComPtr<WebBrowser>& frame : *frames_) {
       frame->DropDocument();
       frame->top_ = nullptr;
     }
   }
   frames_.reset();
-  document_object_.Reset();
-  document_.reset();
+  page_.reset();
 }
 
 void WebBrowser::FireQuit() {
@@ -245,14 +223,11 @@ void WebBrowser::Shutdown() {
 }
 
 std::string WebBrowser::RenderDocumentText() const {
-  if (!document_) return "";
+  if (!page_) return "";
   std::string text = "Page \"" + title_ + "\" " + url_ + "\n";
-  if (Node* body = document_->Body()) text += Indented(body->InnerText(), "");
+  text += Indented(page_->Text(), "");
   if (frames_) {
-    for (Node* node : document_->Frames()) {
-      auto found = frames_->find(node);
-      if (found != frames_->end()) text += Indented(found->second->RenderDocumentText(), "  ");
-    }
+    for (const ComPtr<WebBrowser>& frame : *frames_) text += Indented(frame->RenderDocumentText(), "  ");
   }
   return text;
 }
@@ -381,8 +356,8 @@ HRESULT WebBrowser::get_Document(IDispatch** ppDisp) {
   if (ppDisp == nullptr) return E_POINTER;
   *ppDisp = nullptr;
   return OnUiThread([&] {
-    if (!document_object_) return S_FALSE;
-    *ppDisp = ComPtr<IDispatch>(document_object_).Detach();
+    if (!page_) return S_FALSE;
+    *ppDisp = ComPtr<IDispatch>(page_->DocumentObject()).Detach();
     return S_OK;
   });
 }

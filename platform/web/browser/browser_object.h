@@ -10,17 +10,16 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/com/connection_point.h"
+#include "platform/web/browser/page_engine.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/host/extension_contracts.h"
 
 class BrowserFrame;
-class Document;
-class Node;
 
 class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContainer, IServiceProvider> {
  public:
@@ -30,11 +29,11 @@ class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContaine
   // ---- For the window's thread ----
   // Posts the navigation to `url` to the window's thread; it runs from the message loop.
   HRESULT StartNavigation(std::string url);
-  // The navigation itself: BeforeNavigate2 (a sink may cancel it), fetch, parse, the
-  // document object, every frame loaded into a browser of its own (each completing,
-  // NavigateComplete2 then DocumentComplete, in document order), then this browser's
-  // NavigateComplete2 and DocumentComplete. A failed fetch shows an error page and
-  // still completes. False when cancelled or when the window closed meanwhile.
+  // The navigation itself: BeforeNavigate2 (a sink may cancel it), the window's page
+  // engine loads the page, every frame is loaded into a browser of its own (each
+  // completing, NavigateComplete2 then DocumentComplete, in document order), then this
+  // browser's NavigateComplete2 and DocumentComplete. A failed fetch shows an error page
+  // and still completes. False when cancelled or when the window closed meanwhile.
   bool Load(const std::string& url);
   // The window is going: FireQuit, then (once the extensions have let go) Shutdown,
   // which drops documents and frames and forgets the window. Calls after it fail with
@@ -133,9 +132,10 @@ class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContaine
   HRESULT QueryService(REFGUID guidService, REFIID riid, void** ppvObject) override;
 
  private:
-  // The browsers of the current document's frame elements. Shared with the document
-  // object's frame hook, which may outlive this browser's hold on the document.
-  using FrameTable = std::map<const Node*, ComPtr<WebBrowser>>;
+  class Progress;
+  // The browsers of a page's frames, in the page's order. Shared with a frame load under
+  // way, which goes on filling its page's list should the page be replaced meanwhile.
+  using FrameList = std::vector<ComPtr<WebBrowser>>;
 
   WebBrowser(BrowserFrame* frame, HWND frame_window, WebBrowser* top, int depth);
   ~WebBrowser() override;
@@ -148,8 +148,8 @@ class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContaine
   // The window's bars, for the bar properties; null once the window has gone.
   BrowserFrame* Frame() const;
 
-  // Loads each frame element of `document` into a browser of its own, entered in `frames`.
-  void LoadFrames(const std::shared_ptr<Document>& document, const std::shared_ptr<FrameTable>& frames);
+  // Loads each frame of the current page into a browser of its own, entered in frames_.
+  void LoadFrames();
   void DropDocument();
   // Fires BeforeNavigate2 with `browser` as the event's object; true when a sink cancelled.
   bool FireBeforeNavigate2(WebBrowser* browser, const std::string& url);
@@ -168,9 +168,8 @@ class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContaine
 
   std::string url_;
   std::string title_;
-  std::shared_ptr<Document> document_;
-  ComPtr<IDispatch> document_object_;
-  std::shared_ptr<FrameTable> frames_;
+  std::shared_ptr<EnginePage> page_;
+  std::shared_ptr<FrameList> frames_;
   bool busy_ = false;
   READYSTATE ready_state_ = READYSTATE_UNINITIALIZED;
 

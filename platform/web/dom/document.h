@@ -82,6 +82,10 @@ class Document {
   // find-in-page does: ASCII letters match without regard to case and any run of
   // whitespace matches any other. False (selection cleared) when it does not appear.
   bool SelectText(std::string_view text);
+  // Finds `text` as SelectText does, the first place that starts at or after `from` and
+  // ends at or before `to`; gives its ends in *start and *end. False when there is none
+  // (or `from` has no node). Changes nothing.
+  bool FindText(std::string_view text, Boundary from, Boundary to, Boundary* start, Boundary* end) const;
   // Selects between two points; they are swapped when `end` comes before `start`.
   void SetSelection(Boundary start, Boundary end);
   void ClearSelection() { has_selection_ = false; }

@@ -75,8 +75,17 @@ void Document::Select(const Node& node, size_t from, size_t to) {
   SetSelection(start, end);
 }
 
-bool Document::SelectText(std::string_view needle_text) {
+bool Document::SelectText(std::string_view text) {
   has_selection_ = false;
+  if (!body_) return false;
+  Boundary start, end;
+  if (!FindText(text, {body_, 0}, {body_, body_->Children().size()}, &start, &end)) return false;
+  SetSelection(start, end);
+  return true;
+}
+
+bool Document::FindText(std::string_view needle_text, Boundary from, Boundary to, Boundary* start,
+                        Boundary* end) const {
   std::string needle;
   for (char c : needle_text) {
     if (IsSpace(c)) {
@@ -86,7 +95,7 @@ bool Document::SelectText(std::string_view needle_text) {
     }
   }
   while (!needle.empty() && needle.back() == ' ') needle.pop_back();
-  if (needle.empty() || !body_) return false;
+  if (needle.empty() || !body_ || from.node == nullptr || to.node == nullptr) return false;
 
   // The body's visible text with whitespace runs made one space (a line break counts
   // as one), and where each byte of it came from.
@@ -124,11 +133,17 @@ bool Document::SelectText(std::string_view needle_text) {
       origin.push_back({child, i});
     }
   }
-  size_t at = haystack.find(needle);
-  if (at == std::string::npos) return false;
-  Boundary last = origin[at + needle.size() - 1];
-  SetSelection(origin[at], {last.node, last.offset + 1});
-  return true;
+  RangeKey first = KeyOf(from), limit = KeyOf(to);
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+    Boundary last = origin[at + needle.size() - 1];
+    Boundary after{last.node, last.offset + 1};
+    if (KeyOf(origin[at]) < first) continue;
+    if (limit < KeyOf(after)) return false;
+    *start = origin[at];
+    *end = after;
+    return true;
+  }
+  return false;
 }
 
 std::string Document::SelectionText() const {

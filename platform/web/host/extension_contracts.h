@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/base/basic_types.h"  // WCHAR, LARGE_INTEGER, ULARGE_INTEGER, FILETIME
+#include "platform/com/persistence.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 #include "platform/win/win_types.h"
@@ -128,81 +129,6 @@ struct IInputObjectSite : IUnknown {
   virtual HRESULT OnFocusChangeIS(IUnknown* punkObj, BOOL fSetFocus) = 0;
 };
 inline constexpr const IID& IID_IInputObjectSite = IInputObjectSite::kIid;
-
-// ---- Streams and persistence ----
-constexpr DWORD STREAM_SEEK_SET = 0;
-constexpr DWORD STREAM_SEEK_CUR = 1;
-constexpr DWORD STREAM_SEEK_END = 2;
-
-constexpr DWORD STATFLAG_DEFAULT = 0;
-constexpr DWORD STATFLAG_NONAME = 1;
-constexpr DWORD STGTY_STREAM = 2;
-constexpr DWORD STGC_DEFAULT = 0;
-
-constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001);
-constexpr HRESULT STG_E_INVALIDPOINTER = static_cast<HRESULT>(0x80030009);
-constexpr HRESULT STG_E_MEDIUMFULL = static_cast<HRESULT>(0x80030070);
-
-struct STATSTG {
-  OLECHAR* pwcsName;  // null unless asked for (STATFLAG_DEFAULT); the caller frees it
-  DWORD type;
-  ULARGE_INTEGER cbSize;
-  FILETIME mtime;
-  FILETIME ctime;
-  FILETIME atime;
-  DWORD grfMode;
-  DWORD grfLocksSupported;
-  CLSID clsid;
-  DWORD grfStateBits;
-  DWORD reserved;
-};
-
-struct ISequentialStream : IUnknown {
-  static constexpr IID kIid = {0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
-  using Base = IUnknown;
-
-  // *pcbRead (optional) receives the count read, fewer than cb at the end.
-  virtual HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) = 0;
-  virtual HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) = 0;
-};
-inline constexpr const IID& IID_ISequentialStream = ISequentialStream::kIid;
-
-struct IStream : ISequentialStream {
-  static constexpr IID kIid = {0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0, 0, 0, 0, 0, 0x46}};
-  using Base = ISequentialStream;
-
-  virtual HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) = 0;
-  virtual HRESULT SetSize(ULARGE_INTEGER libNewSize) = 0;
-  virtual HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                         ULARGE_INTEGER* pcbWritten) = 0;
-  virtual HRESULT Commit(DWORD grfCommitFlags) = 0;
-  virtual HRESULT Revert() = 0;
-  virtual HRESULT LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) = 0;
-  virtual HRESULT UnlockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) = 0;
-  virtual HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) = 0;
-  virtual HRESULT Clone(IStream** ppstm) = 0;
-};
-inline constexpr const IID& IID_IStream = IStream::kIid;
-
-struct IPersist : IUnknown {
-  static constexpr IID kIid = {0x0000010C, 0x0000, 0x0000, {0xC0, 0x00, 0, 0, 0, 0, 0, 0x46}};
-  using Base = IUnknown;
-
-  virtual HRESULT GetClassID(CLSID* pClassID) = 0;
-};
-inline constexpr const IID& IID_IPersist = IPersist::kIid;
-
-struct IPersistStream : IPersist {
-  static constexpr IID kIid = {0x00000109, 0x0000, 0x0000, {0xC0, 0x00, 0, 0, 0, 0, 0, 0x46}};
-  using Base = IPersist;
-
-  // S_OK when there are changes not yet saved, else S_FALSE.
-  virtual HRESULT IsDirty() = 0;
-  virtual HRESULT Load(IStream* pStm) = 0;
-  virtual HRESULT Save(IStream* pStm, BOOL fClearDirty) = 0;
-  virtual HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) = 0;
-};
-inline constexpr const IID& IID_IPersistStream = IPersistStream::kIid;
 
 // ---- Commands ----
 // OLECMD::cmdf.

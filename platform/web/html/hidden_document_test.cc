@@ -9,6 +9,7 @@
 #include "platform/com/connection_point.h"
 #include "platform/inet/test_http_server.h"
 #include "platform/web/html/html_test_support.h"
+#include "platform/web/html/url_moniker.h"
 
 namespace {
 

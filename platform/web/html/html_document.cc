@@ -7,6 +7,7 @@
 #include "platform/web/html/html_collection.h"
 #include "platform/web/html/html_dispatch.h"
 #include "platform/web/html/html_element.h"
+#include "platform/web/html/html_element_factory.h"
 #include "platform/web/html/html_selection.h"
 #include "platform/web/html/page_download.h"
 
@@ -90,7 +91,7 @@ HRESULT HtmlDocument::ElementDispatch(Node* node, IDispatch** result) {
     *result = static_cast<IHTMLElement*>(found->second);
     return S_OK;
   }
-  ComPtr<HtmlElement> element = MakeComObject<HtmlElement>(*this, *node);
+  ComPtr<HtmlElement> element = MakeElementObject(*this, *node);
   elements_[node] = element.Get();
   *result = static_cast<IHTMLElement*>(element.Detach());
   return S_OK;

@@ -10,6 +10,7 @@
 #include "platform/com/connection_point.h"
 #include "platform/web/dom/document.h"
 #include "platform/web/html/html_dispatch.h"
+#include "platform/web/html/html_document_factory.h"
 #include "platform/web/html/html_interfaces.h"
 
 class HtmlElement;

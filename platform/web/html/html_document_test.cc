@@ -103,6 +103,63 @@ TEST_F(DocumentTest, SelectionRangeGivesTextAndMarkup) {
   EXPECT_EQ(ReadText(range.Get(), &IHTMLTxtRange::get_text), "Head");
 }
 
+// findText looks inside the range only, from its start; select makes the range the
+// document's selection, whatever was selected before.
+TEST(TextRangeTest, FindTextSearchesInsideTheRangeAndSelectSelectsIt) {
+  constexpr char kTwice[] = "<body><p id=a>one <i>two</i></p><p id=b>Two  one</p><script>two()</script></body>";
+  struct Case {
+    const char* within;  // an element's id, or nullptr for the whole body
+    const char* find;
+    bool found;
+    const char* text;  // the range's text afterwards
+  } cases[] = {
+      {nullptr, "TWO", true, "two"},
+      {nullptr, "two two", true, "two\r\n\r\nTwo"},  // across the break between the paragraphs
+      {nullptr, "two   ONE", true, "Two one"},
+      {"b", "two", true, "Two"},   // the match before the range is passed over
+      {"a", "one two", true, "one two"},
+      {"a", "two two", false, "one two"},  // would end past the range: the range stays
+      {"b", "two()", false, "Two one"},    // script text is not the page's text
+      {nullptr, "  ", false, "one two\r\n\r\nTwo one"},
+  };
+  for (const Case& c : cases) {
+    std::shared_ptr<Document> model = Document::Parse(kTwice, "http://example.test/");
+    ComPtr<IHTMLDocument2> document = DocumentOver(model);
+    ComPtr<IHTMLElement> body;
+    ASSERT_EQ(document->get_body(body.Receive()), S_OK);
+    ComPtr<IHTMLTxtRange> range;
+    ASSERT_EQ(body.As<IHTMLBodyElement>()->createTextRange(range.Receive()), S_OK);
+    if (c.within != nullptr) {
+      ComPtr<IHTMLElementCollection> all;
+      ASSERT_EQ(document->get_all(all.Receive()), S_OK);
+      BStr id = BStr::FromUtf8(c.within);
+      VARIANT name;
+      VariantInit(&name);
+      name.vt = VT_BSTR;
+      name.bstrVal = id.Get();
+      VARIANT none;
+      VariantInit(&none);
+      ComPtr<IDispatch> element;
+      ASSERT_EQ(all->item(name, none, element.Receive()), S_OK);
+      ASSERT_EQ(range->moveToElementText(element.As<IHTMLElement>().Get()), S_OK);
+    }
+    BStr wanted = BStr::FromUtf8(c.find);
+    VARIANT_BOOL success = VARIANT_FALSE;
+    ASSERT_EQ(range->findText(wanted.Get(), 0, 0, &success), S_OK) << c.find;
+    EXPECT_EQ(success != VARIANT_FALSE, c.found) << c.find;
+    EXPECT_EQ(ReadText(range.Get(), &IHTMLTxtRange::get_text), c.text) << c.find;
+
+    ComPtr<IHTMLSelectionObject> selection;
+    ASSERT_EQ(document->get_selection(selection.Receive()), S_OK);
+    ASSERT_EQ(range->select(), S_OK);
+    EXPECT_EQ(ReadText(selection.Get(), &IHTMLSelectionObject::get_type), "Text") << c.find;
+    ComPtr<IDispatch> selected;
+    ASSERT_EQ(selection->createRange(selected.Receive()), S_OK);
+    EXPECT_EQ(ReadText(selected.As<IHTMLTxtRange>().Get(), &IHTMLTxtRange::get_text), c.text) << c.find;
+    EXPECT_EQ(range->findText(wanted.Get(), 0, 0, nullptr), E_POINTER);
+  }
+}
+
 TEST_F(DocumentTest, InvokeByNameReachesTheSameMembers) {
   VARIANT title;
   ASSERT_EQ(GetByName(document_.Get(), u"TITLE", &title), S_OK);  // names ignore case

@@ -1,28 +1,25 @@
-// The element object of one node. It answers QueryInterface for IHTMLElement and for the
-// interfaces of its kind only (a form is not an input; a text input is not an option
-// button), so callers can tell kinds apart by asking, and IDispatch by name for the same.
+// The element objects, one per node. HtmlElement is what every element answers: IHTMLElement
+// and IDispatch by name for it. Each kind of element is a class of its own (html_*_element.h)
+// that adds the interfaces of its kind and answers QueryInterface for those only (a form is
+// not an input; a text input is not an option button), so callers can tell kinds apart by
+// asking. MakeElementObject (html_element_factory.h) chooses the class by tag.
+//
+// Threads: the window's thread, like the document object and the model under them.
 #pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/web/html/html_dispatch.h"
 #include "platform/web/html/html_document.h"
 
-class HtmlElement final
-    : public HtmlDispatchObject<HtmlElement, IHTMLElement, IHTMLBodyElement, IHTMLFormElement, IHTMLInputElement, IHTMLInputTextElement,
-                       IHTMLOptionButtonElement, IHTMLSelectElement, IHTMLOptionElement, IHTMLTextAreaElement,
-                       IHTMLFrameBase, IHTMLFrameElement, IHTMLIFrameElement, IHTMLImgElement, IHTMLAnchorElement,
-                       IHTMLEmbedElement, IHTMLParamElement> {
+class HtmlElement : public IHTMLElement {
  public:
+  // Asking an element for this IID gives the HtmlElement itself, with a reference.
   static constexpr IID kSelfIid = {0x8E3C51A4, 0x6F2B, 0x4D19, {0xA7, 0x0E, 0x93, 0x5B, 0x1C, 0x42, 0xD8, 0x6F}};
 
-  HtmlElement(HtmlDocument& document, Node& node);
-  ~HtmlElement() override;
-
   Node& node() const { return *node_; }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-
-  // IDispatch answers for every interface the element answers, IHTMLElement first.
-  size_t DispatchTargets(DispatchTarget* targets);
 
   // IHTMLElement
   HRESULT getAttribute(BSTR name, LONG flags, VARIANT* value) override;
@@ -35,45 +32,53 @@ class HtmlElement final
   HRESULT get_outerHTML(BSTR* p) override;
   HRESULT get_all(IDispatch** p) override;
 
-  // Members that several kinds share, each serving the kinds that answer it.
-  HRESULT get_name(BSTR* p) override;
-  HRESULT get_type(BSTR* p) override;
-  HRESULT get_value(BSTR* p) override;
-  HRESULT put_value(BSTR v) override;
-  HRESULT get_form(IHTMLFormElement** p) override;
-  HRESULT get_src(BSTR* p) override;
-  HRESULT get_href(BSTR* p) override;
-  HRESULT get_length(LONG* p) override;
-  HRESULT item(VARIANT name, VARIANT index, IDispatch** pdisp) override;
-  HRESULT createTextRange(IHTMLTxtRange** range) override;
+ protected:
+  HtmlElement() = default;
+  // Leaves the document's table of element objects.
+  ~HtmlElement();
+  // Ties the object to its node; called once, by the kind's constructor.
+  void Bind(HtmlDocument& document, Node& node);
 
-  // Forms
-  HRESULT get_action(BSTR* p) override;
-  HRESULT get_method(BSTR* p) override;
-  HRESULT get_elements(IDispatch** p) override;
-  // Inputs and option buttons
-  HRESULT put_status(VARIANT_BOOL v) override;
-  HRESULT get_status(VARIANT_BOOL* p) override;
-  HRESULT put_checked(VARIANT_BOOL v) override;
-  HRESULT get_checked(VARIANT_BOOL* p) override;
-  // Selects and options
-  HRESULT get_multiple(VARIANT_BOOL* p) override;
-  HRESULT get_options(IDispatch** p) override;
-  HRESULT get_selectedIndex(LONG* p) override;
-  HRESULT put_selected(VARIANT_BOOL v) override;
-  HRESULT get_selected(VARIANT_BOOL* p) override;
-  HRESULT get_index(LONG* p) override;
-  HRESULT get_text(BSTR* p) override;
-  // Images and anchors
-  HRESULT get_alt(BSTR* p) override;
-  HRESULT get_target(BSTR* p) override;
+  HtmlDocument& document() const { return *document_.Get(); }
+  // IDispatch's first target: IHTMLElement.
+  DispatchTarget ElementTarget();
+  // The element object of `form` as IHTMLFormElement into *p; null without a form.
+  HRESULT FormObject(Node* form, IHTMLFormElement** p);
+
+  static HRESULT PutText(BSTR* p, std::string_view text);
+  static HRESULT PutBool(VARIANT_BOOL* p, bool value);
+  static std::string Text(BSTR text);
 
  private:
-  bool Answers(REFIID iid) const;
-  bool IsFrame() const;
-
   ComPtr<HtmlDocument> document_;
   // Keeps the node alive should the document object load another page.
   std::shared_ptr<Document> model_;
-  Node* node_;
+  Node* node_ = nullptr;
+};
+
+// IUnknown and IDispatch for an element kind Self that adds the interfaces Kinds. Self
+// gives
+//   size_t DispatchTargets(DispatchTarget* targets);   // ElementTarget() first
+// and may hide
+//   bool Answers(REFIID iid) const;
+// to refuse, by the node's state, interfaces of its list (an input answers either the text
+// or the option-button interface, by its type).
+template <class Self, class... Kinds>
+class ElementOf : public HtmlDispatchObject<Self, HtmlElement, Kinds...> {
+ public:
+  ElementOf(HtmlDocument& document, Node& node) { this->Bind(document, node); }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (iid == HtmlElement::kSelfIid) {
+      this->AddRef();
+      *object = static_cast<HtmlElement*>(this);
+      return S_OK;
+    }
+    if (!static_cast<const Self*>(this)->Answers(iid)) return E_NOINTERFACE;
+    return HtmlDispatchObject<Self, HtmlElement, Kinds...>::QueryInterface(iid, object);
+  }
+
+  bool Answers(REFIID) const { return true; }
 };

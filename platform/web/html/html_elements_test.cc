@@ -166,4 +166,67 @@ TEST_F(ElementsTest, FrameElementsReachTheirBrowserThroughTheHook) {
   EXPECT_EQ(DocumentModelOf(document_.Get()), model_);
 }
 
+
+// Every kind, the body and a frame of a frameset included: the interfaces each answers,
+// and the names it answers for through IDispatch.
+struct TagCase {
+  const char* page;
+  const char* id;
+  std::vector<const IID*> answers;  // beyond IUnknown, IDispatch and IHTMLElement
+  std::vector<const char16_t*> known_names;
+  std::vector<const char16_t*> unknown_names;
+};
+
+TEST(ElementKindsTest, EachTagAnswersItsInterfacesAndItsNames) {
+  constexpr char kFields[] =
+      "<body id=body><form id=f name=fn action=x><input id=pw type=password><input id=radio type=radio>"
+      "<input id=hidden type=hidden><input id=image type=image src=i.png><input id=email type=email>"
+      "</form><span id=span>s</span></body>";
+  constexpr char kFrameset[] = "<frameset><frame id=fr name=left src=a.html></frameset>";
+  const TagCase cases[] = {
+      {kFields, "body", {&IHTMLBodyElement::kIid}, {u"createTextRange", u"innerText"}, {u"value", u"action"}},
+      {kFields, "f", {&IHTMLFormElement::kIid}, {u"action", u"method", u"elements", u"length"}, {u"value"}},
+      {kFields, "pw", {&IHTMLInputElement::kIid, &IHTMLInputTextElement::kIid}, {u"value", u"form", u"checked"},
+       {u"options"}},
+      {kFields, "email", {&IHTMLInputElement::kIid, &IHTMLInputTextElement::kIid}, {u"type", u"src"}, {u"text"}},
+      {kFields, "radio", {&IHTMLInputElement::kIid, &IHTMLOptionButtonElement::kIid}, {u"status", u"checked"},
+       {u"selected"}},
+      {kFields, "hidden", {&IHTMLInputElement::kIid, &IHTMLOptionButtonElement::kIid}, {u"value"}, {u"alt"}},
+      {kFields, "image", {&IHTMLInputElement::kIid, &IHTMLOptionButtonElement::kIid}, {u"src"}, {u"href"}},
+      {kFields, "span", {}, {u"tagName", u"all"}, {u"name", u"value", u"src"}},
+      {kFrameset, "fr", {&IHTMLFrameBase::kIid, &IHTMLFrameElement::kIid}, {u"src", u"name"}, {u"value"}},
+  };
+  for (const TagCase& c : cases) {
+    std::shared_ptr<Document> model = Document::Parse(c.page, "http://example.test/");
+    ComPtr<IHTMLDocument2> document = DocumentOver(model);
+    ComPtr<IHTMLElementCollection> all;
+    ASSERT_EQ(document->get_all(all.Receive()), S_OK);
+    VARIANT name;
+    VariantInit(&name);
+    name.vt = VT_BSTR;
+    BStr text = BStr::FromUtf8(c.id);
+    name.bstrVal = text.Get();
+    VARIANT none;
+    VariantInit(&none);
+    ComPtr<IDispatch> element;
+    ASSERT_EQ(all->item(name, none, element.Receive()), S_OK);
+    ASSERT_TRUE(element) << c.id;
+    EXPECT_TRUE(element.As<IHTMLElement>()) << c.id;
+    std::set<const IID*> wanted(c.answers.begin(), c.answers.end());
+    for (const IID* iid : kKindIids) {
+      ComPtr<IUnknown> answer;
+      EXPECT_EQ(element->QueryInterface(*iid, answer.ReceiveVoid()) == S_OK, wanted.count(iid) == 1)
+          << c.id << " " << GuidToString(*iid);
+    }
+    for (bool known : {true, false}) {
+      for (const char16_t* member : known ? c.known_names : c.unknown_names) {
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
+        HRESULT hr = element->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        EXPECT_EQ(hr == S_OK, known) << c.id << " " << Utf16ToUtf8(member);
+      }
+    }
+  }
+}
+
 }  // namespace

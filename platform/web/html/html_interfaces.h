@@ -1,7 +1,8 @@
 // The page's document object model as COM interfaces: the document, element collections,
 // elements and their kinds (forms and fields, frames, images, anchors, embedded objects,
-// parameters), the selection and its text range, saving to a file, and the hidden document
-// that loads itself from a URL moniker and reports its ready state.
+// parameters), the selection and its text range. What the document object answers besides
+// (saving to a file, loading itself from a URL moniker as the hidden document does, and
+// reporting its ready state to property sinks) is in platform/com/persistence.h.
 //
 // Every interface has its usual IID and method order. The members this platform serves have
 // pure declarations here and real bodies in the document objects; every other member keeps
@@ -12,14 +13,9 @@
 // under them, which is not thread-safe.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "platform/com/dispatch.h"
-#include "platform/web/host/extension_contracts.h"  // IPersist, IPersistStream, IStream, FILETIME
+#include "platform/com/persistence.h"
 
-class Document;
-class Node;
 struct SAFEARRAY;
 
 struct IHTMLElement;
@@ -35,9 +31,6 @@ struct IHTMLStyle;
 struct IHTMLStyleSheet;
 struct IHTMLStyleSheetsCollection;
 struct IHTMLFiltersCollection;
-struct IEnumMoniker;
-struct IEnumString;
-struct IRunningObjectTable;
 
 #define HTML_NOT_IMPLEMENTED \
   { return E_NOTIMPL; }
@@ -303,13 +296,19 @@ struct IHTMLTxtRange : IDispatch {
   virtual HRESULT move(BSTR Unit, LONG Count, LONG* ActualCount) HTML_NOT_IMPLEMENTED
   virtual HRESULT moveStart(BSTR Unit, LONG Count, LONG* ActualCount) HTML_NOT_IMPLEMENTED
   virtual HRESULT moveEnd(BSTR Unit, LONG Count, LONG* ActualCount) HTML_NOT_IMPLEMENTED
-  virtual HRESULT select() HTML_NOT_IMPLEMENTED
+  // Makes the range the document's selection.
+  virtual HRESULT select() = 0;
   virtual HRESULT pasteHTML(BSTR html) HTML_NOT_IMPLEMENTED
   // Makes the range span the element's contents.
   virtual HRESULT moveToElementText(IHTMLElement* element) = 0;
   virtual HRESULT setEndPoint(BSTR how, IHTMLTxtRange* SourceRange) HTML_NOT_IMPLEMENTED
   virtual HRESULT compareEndPoints(BSTR how, IHTMLTxtRange* SourceRange, LONG* ret) HTML_NOT_IMPLEMENTED
-  virtual HRESULT findText(BSTR String, LONG count, LONG Flags, VARIANT_BOOL* Success) HTML_NOT_IMPLEMENTED
+  // Looks for String inside the range, from its start forward, as find-in-page does: ASCII
+  // letters match without regard to case and any run of whitespace matches any other
+  // (count and Flags are not used). Found: the range spans the first match and *Success
+  // is VARIANT_TRUE; else the range stays and *Success is VARIANT_FALSE. E_POINTER without
+  // Success.
+  virtual HRESULT findText(BSTR String, LONG count, LONG Flags, VARIANT_BOOL* Success) = 0;
   virtual HRESULT moveToPoint(LONG x, LONG y) HTML_NOT_IMPLEMENTED
   virtual HRESULT getBookmark(BSTR* Boolmark) HTML_NOT_IMPLEMENTED
   virtual HRESULT moveToBookmark(BSTR Bookmark, VARIANT_BOOL* Success) HTML_NOT_IMPLEMENTED
@@ -729,121 +728,10 @@ struct IHTMLParamElement : IDispatch {
   virtual HRESULT get_valueType(BSTR* p) HTML_NOT_IMPLEMENTED
 };
 
-// ---- Saving, monikers, the hidden document ----
-
-struct IPersistFile : IPersist {
-  static constexpr IID kIid = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0, 0, 0, 0, 0, 0x46}};
-  using Base = IPersist;
-  virtual HRESULT IsDirty() = 0;
-  virtual HRESULT Load(LPCOLESTR pszFileName, DWORD dwMode) = 0;
-  // Writes the page as markup with the fields' current values, replacing the file
-  // atomically. fRemember is ignored: the document never takes a file as its own.
-  virtual HRESULT Save(LPCOLESTR pszFileName, BOOL fRemember) = 0;
-  virtual HRESULT SaveCompleted(LPCOLESTR pszFileName) = 0;
-  virtual HRESULT GetCurFile(LPOLESTR* ppszFileName) = 0;
-};
-
-struct BIND_OPTS {
-  DWORD cbStruct;
-  DWORD grfFlags;
-  DWORD grfMode;
-  DWORD dwTickCountDeadline;
-};
-
-struct IBindCtx : IUnknown {
-  static constexpr IID kIid = {0x0000000E, 0x0000, 0x0000, {0xC0, 0x00, 0, 0, 0, 0, 0, 0x46}};
-  using Base = IUnknown;
-  virtual HRESULT RegisterObjectBound(IUnknown* punk) HTML_NOT_IMPLEMENTED
-  virtual HRESULT RevokeObjectBound(IUnknown* punk) HTML_NOT_IMPLEMENTED
-  virtual HRESULT ReleaseBoundObjects() HTML_NOT_IMPLEMENTED
-  virtual HRESULT SetBindOptions(BIND_OPTS* pbindopts) HTML_NOT_IMPLEMENTED
-  virtual HRESULT GetBindOptions(BIND_OPTS* pbindopts) HTML_NOT_IMPLEMENTED
-  virtual HRESULT GetRunningObjectTable(IRunningObjectTable** pprot) HTML_NOT_IMPLEMENTED
-  virtual HRESULT RegisterObjectParam(LPOLESTR pszKey, IUnknown* punk) HTML_NOT_IMPLEMENTED
-  virtual HRESULT GetObjectParam(LPOLESTR pszKey, IUnknown** ppunk) HTML_NOT_IMPLEMENTED
-  virtual HRESULT EnumObjectParam(IEnumString** ppenum) HTML_NOT_IMPLEMENTED
-  virtual HRESULT RevokeObjectParam(LPOLESTR pszKey) HTML_NOT_IMPLEMENTED
-};
-using LPBC = IBindCtx*;
-
-struct IMoniker : IPersistStream {
-  static constexpr IID kIid = {0x0000000F, 0x0000, 0x0000, {0xC0, 0x00, 0, 0, 0, 0, 0, 0x46}};
-  using Base = IPersistStream;
-  virtual HRESULT BindToObject(IBindCtx* pbc, IMoniker* pmkToLeft, REFIID riidResult, void** ppvResult) HTML_NOT_IMPLEMENTED
-  virtual HRESULT BindToStorage(IBindCtx* pbc, IMoniker* pmkToLeft, REFIID riid, void** ppvObj) HTML_NOT_IMPLEMENTED
-  virtual HRESULT Reduce(IBindCtx* pbc, DWORD dwReduceHowFar, IMoniker** ppmkToLeft,
-                         IMoniker** ppmkReduced) HTML_NOT_IMPLEMENTED
-  virtual HRESULT ComposeWith(IMoniker* pmkRight, BOOL fOnlyIfNotGeneric, IMoniker** ppmkComposite) HTML_NOT_IMPLEMENTED
-  virtual HRESULT Enum(BOOL fForward, IEnumMoniker** ppenumMoniker) HTML_NOT_IMPLEMENTED
-  virtual HRESULT IsEqual(IMoniker* pmkOtherMoniker) HTML_NOT_IMPLEMENTED
-  virtual HRESULT Hash(DWORD* pdwHash) HTML_NOT_IMPLEMENTED
-  virtual HRESULT IsRunning(IBindCtx* pbc, IMoniker* pmkToLeft, IMoniker* pmkNewlyRunning) HTML_NOT_IMPLEMENTED
-  virtual HRESULT GetTimeOfLastChange(IBindCtx* pbc, IMoniker* pmkToLeft, FILETIME* pFileTime) HTML_NOT_IMPLEMENTED
-  virtual HRESULT Inverse(IMoniker** ppmk) HTML_NOT_IMPLEMENTED
-  virtual HRESULT CommonPrefixWith(IMoniker* pmkOther, IMoniker** ppmkPrefix) HTML_NOT_IMPLEMENTED
-  virtual HRESULT RelativePathTo(IMoniker* pmkOther, IMoniker** ppmkRelPath) HTML_NOT_IMPLEMENTED
-  // The address; *ppszDisplayName is a BSTR, which the caller frees with SysFreeString.
-  virtual HRESULT GetDisplayName(IBindCtx* pbc, IMoniker* pmkToLeft, LPOLESTR* ppszDisplayName) = 0;
-  virtual HRESULT ParseDisplayName(IBindCtx* pbc, IMoniker* pmkToLeft, LPOLESTR pszDisplayName, ULONG* pchEaten,
-                                   IMoniker** ppmkOut) HTML_NOT_IMPLEMENTED
-  virtual HRESULT IsSystemMoniker(DWORD* pdwMksys) HTML_NOT_IMPLEMENTED
-};
-
-struct IPersistMoniker : IUnknown {
-  static constexpr IID kIid = {0x79EAC9C9, 0xBAF9, 0x11CE, {0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
-  using Base = IUnknown;
-  virtual HRESULT GetClassID(CLSID* pClassID) = 0;
-  virtual HRESULT IsDirty() HTML_NOT_IMPLEMENTED
-  // Loads the page the moniker names (its display name is the address), parses it without
-  // running script, and reports each ready state change to the IPropertyNotifySink sinks
-  // (OnChanged(DISPID_READYSTATE)), ending with "complete" (4) on success or failure. The
-  // download happens before Load returns, so the changes arrive on the caller's thread.
-  virtual HRESULT Load(BOOL fFullyAvailable, IMoniker* pimkName, LPBC pibc, DWORD grfMode) = 0;
-  virtual HRESULT Save(IMoniker* pimkName, LPBC pbc, BOOL fRemember) HTML_NOT_IMPLEMENTED
-  virtual HRESULT SaveCompleted(IMoniker* pimkName, LPBC pibc) HTML_NOT_IMPLEMENTED
-  virtual HRESULT GetCurMoniker(IMoniker** ppimkName) HTML_NOT_IMPLEMENTED
-};
-
-// Implemented by those who want to hear of a document's property changes; advised through
-// the document's IConnectionPointContainer.
-struct IPropertyNotifySink : IUnknown {
-  static constexpr IID kIid = {0x9BFBBC02, 0xEFF1, 0x101A, {0x84, 0xED, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
-  using Base = IUnknown;
-  virtual HRESULT OnChanged(DISPID dispID) = 0;
-  virtual HRESULT OnRequestEdit(DISPID dispID) = 0;
-};
-
 inline constexpr const IID& IID_IHTMLDocument2 = IHTMLDocument2::kIid;
 inline constexpr const IID& IID_IHTMLElement = IHTMLElement::kIid;
-inline constexpr const IID& IID_IPersistFile = IPersistFile::kIid;
-inline constexpr const IID& IID_IPersistMoniker = IPersistMoniker::kIid;
-inline constexpr const IID& IID_IPropertyNotifySink = IPropertyNotifySink::kIid;
-
 // The class of the document object (the hidden document is made from it).
 constexpr CLSID CLSID_HTMLDocument = {0x25336920, 0x03F9, 0x11CF, {0x8F, 0xD0, 0x00, 0xAA, 0x00, 0x68, 0x6F, 0x13}};
-
-// A URL moniker for an address (pMkCtx, a base moniker, must be null), and a bind context.
-HRESULT CreateURLMoniker(IMoniker* pMkCtx, LPCOLESTR szURL, IMoniker** ppmk);
-HRESULT CreateBindCtx(DWORD reserved, LPBC* ppbc);
-
-// ---- For the browser that shows the page ----
-
-// Gives the browser object (IWebBrowser2) of a frame or inline frame element of the
-// document; E_NOINTERFACE or another failure when the frame has none.
-using FrameBrowserHook = std::function<HRESULT(const Node* frame, IDispatch** browser)>;
-
-// A document object over a parsed page, in ready state "complete". The document model stays
-// shared with the caller.
-HRESULT CreateHtmlDocument(std::shared_ptr<Document> document, IHTMLDocument2** result);
-// Sets (or, with an empty hook, clears) how `document`'s frame elements reach their browsers.
-// E_INVALIDARG when `document` is not one of ours.
-HRESULT SetFrameBrowserHook(IUnknown* document, FrameBrowserHook hook);
-// The model under one of our document objects, or null.
-std::shared_ptr<Document> DocumentModelOf(IUnknown* document);
-// Enters CLSID_HTMLDocument in this process's class table (once; later calls do nothing), so
-// that CoCreateInstance(CLSID_HTMLDocument, ..., CLSCTX_INPROC_SERVER, ...) makes an empty
-// document ready to Load from a moniker.
-HRESULT RegisterHtmlDocumentClass();
 
 #undef HTML_EVENT_PROPERTY
 #undef HTML_NOT_IMPLEMENTED

@@ -1,5 +1,6 @@
 #include "platform/web/html/html_selection.h"
 
+#include "platform/base/text.h"
 #include "platform/web/dom/text_range.h"
 #include "platform/web/html/html_dispatch.h"
 #include "platform/web/html/html_element.h"
@@ -65,6 +66,22 @@ class HtmlTextRange final : public HtmlDispatchObject<HtmlTextRange, IHTMLTxtRan
     const Node& node = ours->node();
     start_ = {&node, 0};
     end_ = {&node, node.Children().size()};
+    return S_OK;
+  }
+  HRESULT findText(BSTR text, LONG, LONG, VARIANT_BOOL* success) override {
+    if (success == nullptr) return E_POINTER;
+    Boundary start, end;
+    bool found = !IsEmpty(start_, end_) &&
+                 model_->FindText(Utf16ToUtf8(BstrView(text)), start_, end_, &start, &end);
+    if (found) {
+      start_ = start;
+      end_ = end;
+    }
+    *success = found ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT select() override {
+    model_->SetSelection(start_, end_);
     return S_OK;
   }
 

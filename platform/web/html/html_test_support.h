@@ -8,6 +8,7 @@
 
 #include "platform/base/text.h"
 #include "platform/web/dom/document.h"
+#include "platform/web/html/html_document_factory.h"
 #include "platform/web/html/html_interfaces.h"
 
 inline ComPtr<IHTMLDocument2> DocumentOver(const std::shared_ptr<Document>& model) {

@@ -4,7 +4,7 @@
 
 #include "platform/base/text.h"
 #include "platform/web/dom/url_resolver.h"
-#include "platform/web/html/html_interfaces.h"
+#include "platform/web/html/url_moniker.h"
 
 namespace {
 
