@@ -21,32 +21,6 @@ bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 
 
 bool IsPlainText(const std::string& content_type) { return content_type.rfind("text/plain", 0) == 0; }
 
-// The variant a by-reference VARIANT points at, or the variant itself.
-const VARIANT* Unwrap(const VARIANT* v) {
-  if (v != nullptr && v->vt == (VT_BYREF | VT_VARIANT)) return v->pvarVal;
-  return v;
-}
-
-// A text argument (VT_BSTR, also by reference); false when it is none.
-bool TextArgument(const VARIANT* arg, std::string* text) {
-  const VARIANT* v = Unwrap(arg);
-  if (v == nullptr) return false;
-  if (v->vt == VT_BSTR) *text = Utf16ToUtf8(BstrView(v->bstrVal));
-  else if (v->vt == (VT_BYREF | VT_BSTR) && v->pbstrVal) *text = Utf16ToUtf8(BstrView(*v->pbstrVal));
-  else return false;
-  return true;
-}
-
-// An optional boolean argument; `absent` when left out.
-bool BoolArgument(const VARIANT* arg, bool absent) {
-  const VARIANT* v = Unwrap(arg);
-  if (v == nullptr || v->vt == VT_EMPTY || v->vt == VT_ERROR) return absent;
-  if (v->vt == VT_BOOL) return v->boolVal != VARIANT_FALSE;
-  if (v->vt == (VT_BYREF | VT_BOOL) && v->pboolVal) return *v->pboolVal != VARIANT_FALSE;
-  if (v->vt == VT_I4) return v->lVal != 0;
-  return absent;
-}
-
 VARIANT BstrVariant(const std::string& text) {
   VARIANT v;
   VariantInit(&v);
@@ -72,12 +46,6 @@ VARIANT DispatchVariant(IWebBrowser2* browser) {
 }
 
 VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-
-HRESULT PutText(const std::string& text, BSTR* out) {
-  if (out == nullptr) return E_POINTER;
-  *out = SysAllocStringUtf8(text);
-  return S_OK;
-}
 
 // Each line of `text` (CR LF or LF ends) indented by `indent`.
 std::string Indented(const std::string& text, const std::string& indent) {
@@ -390,13 +358,13 @@ HRESULT WebBrowser::get_Document(IDispatch** ppDisp) {
 HRESULT WebBrowser::get_LocationName(BSTR* LocationName) {
   if (LocationName == nullptr) return E_POINTER;
   *LocationName = nullptr;
-  return OnUiThread([&] { return PutText(title_.empty() ? url_ : title_, LocationName); });
+  return OnUiThread([&] { return PutText(LocationName, title_.empty() ? url_ : title_); });
 }
 
 HRESULT WebBrowser::get_LocationURL(BSTR* LocationURL) {
   if (LocationURL == nullptr) return E_POINTER;
   *LocationURL = nullptr;
-  return OnUiThread([&] { return PutText(url_, LocationURL); });
+  return OnUiThread([&] { return PutText(LocationURL, url_); });
 }
 
 HRESULT WebBrowser::get_Busy(VARIANT_BOOL* pBool) {
@@ -458,7 +426,7 @@ HRESULT WebBrowser::put_StatusBar(VARIANT_BOOL Value) {
 HRESULT WebBrowser::get_StatusText(BSTR* StatusText) {
   if (StatusText == nullptr) return E_POINTER;
   *StatusText = nullptr;
-  return OnUiThread([&] { return PutText(Frame()->StatusText(), StatusText); });
+  return OnUiThread([&] { return PutText(StatusText, Frame()->StatusText()); });
 }
 
 HRESULT WebBrowser::put_StatusText(BSTR StatusText) {

@@ -224,18 +224,6 @@ constexpr auto kParamGetDescription = Describe<IHTMLParamElement>("IHTMLParamEle
 constexpr auto kParamPutDescription = Describe<IHTMLParamElement>("IHTMLParamElement", {});
 constexpr DescribedInterface kParam{kParamGetDescription, kParamGetAdapters, kParamPutDescription, {}};
 
-HRESULT PutText(BSTR* p, std::string_view text) {
-  if (p == nullptr) return E_POINTER;
-  *p = SysAllocStringUtf8(text);
-  return S_OK;
-}
-
-HRESULT PutBool(VARIANT_BOOL* p, bool value) {
-  if (p == nullptr) return E_POINTER;
-  *p = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
-}
-
 std::string Text(BSTR text) { return Utf16ToUtf8(BstrView(text)); }
 
 bool IsBrowserIid(REFIID iid) { return iid == kIidWebBrowser2 || iid == kIidWebBrowserApp || iid == kIidWebBrowser; }

@@ -1,0 +1,40 @@
+#include "platform/com/dispatch_arguments.h"
+
+DispatchArguments::~DispatchArguments() {
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (owned_[i]) VariantClear(&values_[i]);
+  }
+}
+
+void DispatchArguments::MakeRoom() {
+  // Taken before a value is, so that a failing allocation leaves its owner holding it.
+  values_.reserve(values_.size() + 1);
+  owned_.reserve(owned_.size() + 1);
+}
+
+DispatchArguments& DispatchArguments::Add(Variant value) {
+  MakeRoom();
+  values_.insert(values_.begin(), value.Detach());
+  owned_.insert(owned_.begin(), true);
+  return *this;
+}
+
+DispatchArguments& DispatchArguments::AddBorrowed(const VARIANT& value) {
+  MakeRoom();
+  values_.insert(values_.begin(), value);
+  owned_.insert(owned_.begin(), false);
+  return *this;
+}
+
+DispatchArguments& DispatchArguments::NamePropertyPut() {
+  named_put_ = !values_.empty();
+  return *this;
+}
+
+DISPPARAMS* DispatchArguments::Get() {
+  params_.rgvarg = values_.empty() ? nullptr : values_.data();
+  params_.cArgs = Count();
+  params_.rgdispidNamedArgs = named_put_ ? &put_name_ : nullptr;
+  params_.cNamedArgs = named_put_ ? 1 : 0;
+  return &params_;
+}
