@@ -10,7 +10,6 @@
 #include "dbserver/server/connection_object.h"
 #include "dbserver/server/server_test_support.h"
 #include "platform/base/file.h"
-#include "platform/com/dispatch_arguments.h"
 #include "platform/rpc/channel.h"
 
 namespace {

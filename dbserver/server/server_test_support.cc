@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "platform/base/trace.h"
-#include "platform/com/dispatch_arguments.h"
 
 namespace {
 std::vector<std::string>* recorded_lines = nullptr;

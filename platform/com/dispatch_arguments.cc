@@ -1,4 +1,4 @@
-#include "platform/com/dispatch_arguments.h"
+#include "platform/com/dispatch.h"
 
 DispatchArguments::~DispatchArguments() {
   for (size_t i = 0; i < values_.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "platform/com/dispatch_arguments.h"
+#include "platform/com/dispatch.h"
 
 #include <string>
 

@@ -6,7 +6,6 @@
 
 #include "platform/base/trace.h"
 #include "platform/com/class_factory.h"
-#include "platform/com/dispatch_arguments.h"
 #include "platform/rpc/deadline.h"
 #include "platform/rpc/remote_connection_points.h"
 

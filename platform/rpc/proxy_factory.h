@@ -18,7 +18,7 @@
 
 #include <initializer_list>
 
-#include "platform/com/dispatch_arguments.h"
+#include "platform/com/dispatch.h"
 
 // Makes a typed proxy over `remote` and puts its interface, with one reference, in
 // *object.
