@@ -21,22 +21,6 @@ bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 
 
 bool IsPlainText(const std::string& content_type) { return content_type.rfind("text/plain", 0) == 0; }
 
-VARIANT BstrVariant(const std::string& text) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocStringUtf8(text);
-  return v;
-}
-
-VARIANT RefTo(VARIANT* target) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BYREF | VT_VARIANT;
-  v.pvarVal = target;
-  return v;
-}
-
 VARIANT DispatchVariant(IWebBrowser2* browser) {
   VARIANT v;
   VariantInit(&v);
@@ -238,62 +222,38 @@ void WebBrowser::SetStatusText(const std::string& text) {
 // ---- Events ----
 
 bool WebBrowser::FireBeforeNavigate2(WebBrowser* browser, const std::string& url) {
-  VARIANT url_value = BstrVariant(url);
-  VARIANT flags;
-  VariantInit(&flags);
-  flags.vt = VT_I4;
-  flags.lVal = 0;
-  VARIANT target_frame = BstrVariant("");
-  VARIANT post_data;
-  VariantInit(&post_data);
-  VARIANT headers = BstrVariant("");
+  // A sink may replace the values; whatever they hold at the end is freed here.
+  Variant url_value(url), flags(int32_t{0}), target_frame(""), post_data, headers("");
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  VARIANT args[7];  // last parameter first
-  args[6] = DispatchVariant(browser);
-  args[5] = RefTo(&url_value);
-  args[4] = RefTo(&flags);
-  args[3] = RefTo(&target_frame);
-  args[2] = RefTo(&post_data);
-  args[1] = RefTo(&headers);
-  VariantInit(&args[0]);
-  args[0].vt = VT_BYREF | VT_BOOL;
-  args[0].pboolVal = &cancel;
-  DISPPARAMS params{args, nullptr, 7, 0};
-  events_.FireEvent(DISPID_BEFORENAVIGATE2, &params);
-  // A sink may have replaced the values; whatever they hold now is ours to free.
-  VariantClear(&url_value);
-  VariantClear(&flags);
-  VariantClear(&target_frame);
-  VariantClear(&post_data);
-  VariantClear(&headers);
+  DispatchArguments args;
+  args.AddBorrowed(DispatchVariant(browser))
+      .AddReference(url_value.Pointer())
+      .AddReference(flags.Pointer())
+      .AddReference(target_frame.Pointer())
+      .AddReference(post_data.Pointer())
+      .AddReference(headers.Pointer())
+      .AddReference(&cancel);
+  events_.FireEvent(DISPID_BEFORENAVIGATE2, args.Get());
   return cancel != VARIANT_FALSE;
 }
 
 void WebBrowser::FireBrowserEvent(DISPID dispid, WebBrowser* browser, const std::string& url) {
-  VARIANT url_value = BstrVariant(url);
-  VARIANT args[2] = {RefTo(&url_value), DispatchVariant(browser)};
-  DISPPARAMS params{args, nullptr, 2, 0};
-  events_.FireEvent(dispid, &params);
-  VariantClear(&url_value);
+  Variant url_value(url);
+  DispatchArguments args;
+  args.AddBorrowed(DispatchVariant(browser)).AddReference(url_value.Pointer());
+  events_.FireEvent(dispid, args.Get());
 }
 
 void WebBrowser::FireTextEvent(DISPID dispid, const std::string& text) {
-  VARIANT arg = BstrVariant(text);
-  DISPPARAMS params{&arg, nullptr, 1, 0};
-  events_.FireEvent(dispid, &params);
-  VariantClear(&arg);
+  DispatchArguments args;
+  args.Add(Variant(text));
+  events_.FireEvent(dispid, args.Get());
 }
 
 void WebBrowser::FireCommandStateChange(int32_t command, bool enable) {
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  args[0].vt = VT_BOOL;
-  args[0].boolVal = ToVariantBool(enable);
-  VariantInit(&args[1]);
-  args[1].vt = VT_I4;
-  args[1].lVal = command;
-  DISPPARAMS params{args, nullptr, 2, 0};
-  events_.FireEvent(DISPID_COMMANDSTATECHANGE, &params);
+  DispatchArguments args;
+  args.Add(Variant(command)).Add(Variant(enable));
+  events_.FireEvent(DISPID_COMMANDSTATECHANGE, args.Get());
 }
 
 // ---- IDispatch ----
