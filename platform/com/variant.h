@@ -1,5 +1,6 @@
 // VARIANT with the kinds the automation calls use: empty, 32-bit integers, booleans,
-// strings, arrays and interface pointers, by value or by reference.
+// strings, arrays and interface pointers, by value or by reference; the readers of
+// arguments; and Variant, which owns one.
 #pragma once
 
 #include <concepts>
@@ -105,11 +106,12 @@ VARIANT ReferenceTo(IDispatch** storage);
 class Variant {
  public:
   Variant() { VariantInit(&value_); }
-  // VT_BSTR holding the text (UTF-8 widened, or UTF-16 as it is); never the null string.
+  // VT_BSTR holding the text (UTF-8 widened, or UTF-16 as it is): an empty text is an
+  // empty string, and only a want of memory leaves the null one.
   explicit Variant(std::string_view text);
   explicit Variant(std::u16string_view text);
-  // A BSTR might be null or hold a zero unit, which a view would lose: use Attach or
-  // BStr for it.
+  // A BSTR might be null or hold a zero unit, which a view would lose: it goes in through
+  // Attach.
   template <class T>
     requires std::same_as<T, BSTR>
   explicit Variant(T text) = delete;
@@ -136,7 +138,8 @@ class Variant {
 
   const VARIANT& Get() const { return value_; }
   const VARIANT* operator->() const { return &value_; }
-  // The held value for an [in] VARIANT* parameter; it stays owned here.
+  // The held value for an [in] or [in,out] VARIANT* parameter, or as the target of a
+  // by-reference argument; it stays owned here, and so does what a callee leaves in it.
   VARIANT* Pointer() { return &value_; }
   // Frees the held value and hands out the empty slot, for [out] VARIANT* parameters.
   VARIANT* Receive();
