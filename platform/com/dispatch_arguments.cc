@@ -7,9 +7,12 @@ DispatchArguments::~DispatchArguments() {
 }
 
 void DispatchArguments::MakeRoom() {
-  // Taken before a value is, so that a failing allocation leaves its owner holding it.
-  values_.reserve(values_.size() + 1);
-  owned_.reserve(owned_.size() + 1);
+  // Taken before a value is, so that a failing allocation leaves its owner holding it;
+  // in steps, since calls add their arguments one by one.
+  if (values_.size() < values_.capacity()) return;
+  size_t room = values_.empty() ? 4 : 2 * values_.size();
+  values_.reserve(room);
+  owned_.reserve(room);
 }
 
 DispatchArguments& DispatchArguments::Add(Variant value) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/text.h"
 #include "platform/com/test_thing.h"
 
 namespace {
@@ -34,6 +35,37 @@ TEST(DispatchArgumentsTest, ArgumentsGoLastFirstWithoutNames) {
   EXPECT_EQ(none.Get()->cArgs, 0u);
   EXPECT_EQ(none.Get()->rgvarg, nullptr);
   EXPECT_EQ(none.NamePropertyPut().Get()->cNamedArgs, 0u) << "no value to name";
+}
+
+TEST(DispatchArgumentsTest, ManyArgumentsKeepTheirOrderAndOwners) {
+  // More arguments than the builder first makes room for; the strings it owns are freed
+  // once (the leak checker fails the run otherwise), the lent one is left alone.
+  BStr lent(u"lent"sv);
+  VARIANT borrowed;
+  VariantInit(&borrowed);
+  borrowed.vt = VT_BSTR;
+  borrowed.bstrVal = lent.Get();
+  constexpr int32_t kCount = 11;
+  DispatchArguments args;
+  for (int32_t i = 0; i < kCount; ++i) {
+    if (i == 5) args.AddBorrowed(borrowed);
+    else if (i % 2 == 0) args.Add(Variant(i));
+    else args.Add(Variant(std::to_string(i)));
+  }
+  DISPPARAMS* params = args.Get();
+  ASSERT_EQ(params->cArgs, static_cast<UINT>(kCount));
+  for (int32_t i = 0; i < kCount; ++i) {
+    const VARIANT& arg = params->rgvarg[kCount - 1 - i];  // parameter i
+    if (i == 5) {
+      EXPECT_EQ(arg.bstrVal, lent.Get());
+    } else if (i % 2 == 0) {
+      ASSERT_EQ(arg.vt, VT_I4) << i;
+      EXPECT_EQ(arg.lVal, i);
+    } else {
+      ASSERT_EQ(arg.vt, VT_BSTR) << i;
+      EXPECT_EQ(BstrView(arg.bstrVal), Utf8ToUtf16(std::to_string(i))) << i;
+    }
+  }
 }
 
 TEST(DispatchArgumentsTest, APutNamesItsValue) {
