@@ -112,9 +112,8 @@ void BM_ListKeyValuesOf10000(benchmark::State& state) {
   CDBConnection& db = OpenBig();
   BStr master(kMaster), path(u"Userdata/List");
   for (auto _ : state) {
-    VARIANT listing;
-    if (FAILED(db.ListKeyValues(master.Get(), path.Get(), &listing))) state.SkipWithError("listing failed");
-    VariantClear(&listing);
+    Variant listing;
+    if (FAILED(db.ListKeyValues(master.Get(), path.Get(), listing.Receive()))) state.SkipWithError("listing failed");
   }
 }
 

@@ -437,20 +437,19 @@ TEST_F(DBConnectionTest, ChangePasswordRekeysEverythingAndKeepsABackup) {
   EXPECT_EQ(name.View(), u"Household");
   EXPECT_EQ(InfoValue(PathOf("db.xml"), "LastModified"), std::to_string(kCreated + 86400));
   EXPECT_EQ(InfoValue(PathOf("db.xml"), "LastAccess"), std::to_string(kCreated + 86400));
-  VARIANT listing;
-  ASSERT_EQ(reopened.ListKeyValues(B(u"new").Get(), B(u"Userdata").Get(), &listing), S_OK);
+  Variant listing;
+  ASSERT_EQ(reopened.ListKeyValues(B(u"new").Get(), B(u"Userdata").Get(), listing.Receive()), S_OK);
   LONG last = -1;
-  ASSERT_EQ(SafeArrayGetUBound(listing.parray, 1, &last), S_OK);
+  ASSERT_EQ(SafeArrayGetUBound(listing->parray, 1, &last), S_OK);
   bool found_link = false;
   for (LONG row = 0; row <= last; ++row) {
     BStr child, flags;
     LONG name_at[2] = {row, 0}, flags_at[2] = {row, 1};
-    SafeArrayGetElement(listing.parray, name_at, child.Receive());
-    SafeArrayGetElement(listing.parray, flags_at, flags.Receive());
+    SafeArrayGetElement(listing->parray, name_at, child.Receive());
+    SafeArrayGetElement(listing->parray, flags_at, flags.Receive());
     if (child.View() == u"Shortcut") found_link = flags.View() == u"10";
   }
   EXPECT_TRUE(found_link);
-  VariantClear(&listing);
 
   // The backup still opens with the old key.
   CDBConnection from_backup;
@@ -507,12 +506,11 @@ TEST_F(DBConnectionTest, DeeplyNestedAndBrokenNamesAreHandled) {
 
   CDBConnection connection;
   ASSERT_EQ(Connect(connection, PathOf("db.xml"), u"k"), S_OK);
-  VARIANT listing;
-  ASSERT_EQ(connection.ListKeyValues(B(u"k").Get(), B(u"Userdata").Get(), &listing), S_OK);
+  Variant listing;
+  ASSERT_EQ(connection.ListKeyValues(B(u"k").Get(), B(u"Userdata").Get(), listing.Receive()), S_OK);
   LONG last = -1;
-  SafeArrayGetUBound(listing.parray, 1, &last);
+  SafeArrayGetUBound(listing->parray, 1, &last);
   EXPECT_EQ(last, 4);
-  VariantClear(&listing);
   BStr owner;
   ASSERT_EQ(connection.GetOwner(owner.Receive()), S_OK);
   EXPECT_EQ(owner.View(), u"Ana \uFFFD(");

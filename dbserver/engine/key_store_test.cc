@@ -35,17 +35,15 @@ using Rows = std::vector<std::pair<std::string, std::string>>;
 HRESULT ListKeys(CDBConnection& db, std::u16string_view path, Rows* rows,
                  std::u16string_view master = kMaster) {
   rows->clear();
-  VARIANT result;
-  result.vt = VT_I4;  // whatever the variant held must be replaced
-  result.lVal = 7;
-  HRESULT hr = db.ListKeyValues(B(master).Get(), B(path).Get(), &result);
+  Variant result(int32_t{7});  // whatever the variant held must be replaced
+  HRESULT hr = db.ListKeyValues(B(master).Get(), B(path).Get(), result.Pointer());
   if (FAILED(hr)) {
-    EXPECT_EQ(result.vt, VT_EMPTY);
+    EXPECT_EQ(result->vt, VT_EMPTY);
     return hr;
   }
-  EXPECT_EQ(result.vt, VT_ARRAY);  // the type word carries no element type
-  SAFEARRAY* array = result.parray;
-  if (result.vt != VT_ARRAY || array == nullptr) {
+  EXPECT_EQ(result->vt, VT_ARRAY);  // the type word carries no element type
+  SAFEARRAY* array = result->parray;
+  if (result->vt != VT_ARRAY || array == nullptr) {
     ADD_FAILURE() << "no array";
     return hr;
   }
@@ -71,7 +69,6 @@ HRESULT ListKeys(CDBConnection& db, std::u16string_view path, Rows* rows,
       rows->emplace_back(Utf16ToUtf8(cells[0].View()), Utf16ToUtf8(cells[1].View()));
     }
   }
-  VariantClear(&result);
   return hr;
 }
 

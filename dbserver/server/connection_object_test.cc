@@ -113,33 +113,29 @@ TEST_F(ConnectionObjectTest, KeysThroughInvokeByNameAndDispid) {
             DBE_KEY_NOT_FOUND);
 
   // [in,out] VARIANT: the old content is released (the leak checker sees it if not).
-  VARIANT listing;
-  VariantInit(&listing);
-  listing.vt = VT_BSTR;
-  listing.bstrVal = SysAllocStringView(u"old content");
+  Variant listing(u"old content");
   BStr folder = B(u"Userdata");
-  ASSERT_EQ(Call(db_.Get(), ids[0], {BstrArg(master.Get()), BstrArg(folder.Get()), ByRef(VT_VARIANT, &listing)}),
+  ASSERT_EQ(Call(db_.Get(), ids[0], {BstrArg(master.Get()), BstrArg(folder.Get()), ByRef(VT_VARIANT, listing.Pointer())}),
             S_OK);
-  ASSERT_TRUE(listing.vt & VT_ARRAY);
+  ASSERT_TRUE(listing->vt & VT_ARRAY);
   VARTYPE element = VT_EMPTY;
-  ASSERT_EQ(SafeArrayGetVartype(listing.parray, &element), S_OK);
+  ASSERT_EQ(SafeArrayGetVartype(listing->parray, &element), S_OK);
   EXPECT_EQ(element, VT_BSTR);
-  ASSERT_EQ(SafeArrayGetDim(listing.parray), 2u);
+  ASSERT_EQ(SafeArrayGetDim(listing->parray), 2u);
   LONG upper_rows = -1, upper_columns = -1;
-  SafeArrayGetUBound(listing.parray, 1, &upper_rows);
-  SafeArrayGetUBound(listing.parray, 2, &upper_columns);
+  SafeArrayGetUBound(listing->parray, 1, &upper_rows);
+  SafeArrayGetUBound(listing->parray, 2, &upper_columns);
   EXPECT_EQ(upper_rows, 1);
   EXPECT_EQ(upper_columns, 1);
   std::vector<std::pair<std::u16string, std::u16string>> rows;
   for (LONG row = 0; row <= upper_rows; ++row) {
     BStr name, flags;
     LONG at_name[] = {row, 0}, at_flags[] = {row, 1};
-    ASSERT_EQ(SafeArrayGetElement(listing.parray, at_name, name.Receive()), S_OK);
-    ASSERT_EQ(SafeArrayGetElement(listing.parray, at_flags, flags.Receive()), S_OK);
+    ASSERT_EQ(SafeArrayGetElement(listing->parray, at_name, name.Receive()), S_OK);
+    ASSERT_EQ(SafeArrayGetElement(listing->parray, at_flags, flags.Receive()), S_OK);
     rows.emplace_back(name.View(), flags.View());
   }
   EXPECT_EQ(rows, (std::vector<std::pair<std::u16string, std::u16string>>{{u"Bank", u"3"}, {u"Notes", u"0"}}));
-  VariantClear(&listing);
 
   // Unused identifiers are not members.
   EXPECT_EQ(Call(db_.Get(), 6, {}), DISP_E_MEMBERNOTFOUND);

@@ -280,15 +280,9 @@ TEST_F(ObjectManagerTest, ClientReferencesLockTheServerAndInvokeReachesTheMethod
   // The client's reference on the manager and the live connection object.
   EXPECT_EQ(lifetime_.Count(), 2);
 
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  VariantInit(&args[1]);
-  args[0].vt = VT_I4;
-  args[0].lVal = 1;  // bSave
-  args[1].vt = VT_UI4;
-  args[1].ulVal = cookie;
-  DISPPARAMS params{args, nullptr, 2, 0};
-  EXPECT_EQ(client->Invoke(3, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+  DispatchArguments args;
+  args.Add(Variant(cookie)).Add(Variant(int32_t{1}));  // dwCookie, bSave
+  EXPECT_EQ(client->Invoke(3, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args.Get(), nullptr, nullptr, nullptr),
             S_OK);
   held.Reset();
   client.Reset();

@@ -176,24 +176,20 @@ TEST_F(ServerRemoteTest, OpensWritesListsAndFreesThroughTheServer) {
   EXPECT_EQ(db->LookupKey(B(u"secret").Get(), B(u"Userdata/None").Get(), missing.Receive()), DBE_KEY_NOT_FOUND);
 
   // The listing comes back as a 2-D array of names and flags, its old content released.
-  VARIANT listing;
-  VariantInit(&listing);
-  listing.vt = VT_BSTR;
-  listing.bstrVal = SysAllocStringView(u"old content");
-  ASSERT_EQ(db->ListKeyValues(B(u"secret").Get(), B(u"Userdata").Get(), &listing), S_OK);
-  ASSERT_EQ(listing.vt, VT_ARRAY | VT_BSTR);
-  ASSERT_EQ(SafeArrayGetDim(listing.parray), 2u);
+  Variant listing(u"old content");
+  ASSERT_EQ(db->ListKeyValues(B(u"secret").Get(), B(u"Userdata").Get(), listing.Pointer()), S_OK);
+  ASSERT_EQ(listing->vt, VT_ARRAY | VT_BSTR);
+  ASSERT_EQ(SafeArrayGetDim(listing->parray), 2u);
   LONG last_row = -1;
-  SafeArrayGetUBound(listing.parray, 1, &last_row);
+  SafeArrayGetUBound(listing->parray, 1, &last_row);
   std::vector<std::u16string> names;
   for (LONG row = 0; row <= last_row; ++row) {
     BStr name;
     LONG at[] = {row, 0};
-    ASSERT_EQ(SafeArrayGetElement(listing.parray, at, name.Receive()), S_OK);
+    ASSERT_EQ(SafeArrayGetElement(listing->parray, at, name.Receive()), S_OK);
     names.emplace_back(name.View());
   }
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Bank", u"Notes"}));
-  VariantClear(&listing);
 
   // Failures come back with their codes and no cookie.
   const struct {

@@ -29,9 +29,9 @@ VARIANT ByRef(VARTYPE type, void* storage) {
 }
 
 HRESULT Call(IDispatch* object, DISPID dispid, std::vector<VARIANT> arguments) {
-  std::reverse(arguments.begin(), arguments.end());
-  DISPPARAMS params{arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
-  return object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+  DispatchArguments params;
+  for (const VARIANT& arg : arguments) params.AddBorrowed(arg);
+  return object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params.Get(), nullptr, nullptr,
                         nullptr);
 }
 

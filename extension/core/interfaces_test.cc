@@ -67,43 +67,42 @@ class RecordingHelper final : public ComObject<IBHOTavisko> {
 // Arguments shaped as the description asks, each by reference where it is [in,out].
 class Arguments {
  public:
-  explicit Arguments(const MethodDescription& method) : values_(method.parameters.size()), targets_(values_.size()) {
-    size_t count = method.parameters.size();
-    for (size_t i = 0; i < count; ++i) {
+  explicit Arguments(const MethodDescription& method) : targets_(method.parameters.size()) {
+    for (size_t i = 0; i < method.parameters.size(); ++i) {
       const ParameterDescription& p = method.parameters[i];
-      VARIANT& arg = values_[count - 1 - i];  // rgvarg holds the last parameter first
       Target& target = targets_[i];
-      VariantInit(&arg);
-      VariantInit(&target.variant);
       bool by_ref = p.direction != Direction::kIn;
       switch (p.kind) {
-        case ValueKind::kBstr: arg.vt = VT_BSTR; arg.bstrVal = nullptr; break;
-        case ValueKind::kI4: arg.vt = VT_I4; arg.lVal = 0; break;
-        case ValueKind::kBool:
-          arg.vt = by_ref ? VT_BYREF | VT_BOOL : VT_BOOL;
-          if (by_ref) arg.pboolVal = &target.boolean; else arg.boolVal = VARIANT_FALSE;
+        case ValueKind::kBstr: {
+          VARIANT absent;  // the null string: nothing to own
+          VariantInit(&absent);
+          absent.vt = VT_BSTR;
+          absent.bstrVal = nullptr;
+          args_.AddBorrowed(absent);
           break;
-        case ValueKind::kVariant: arg.vt = VT_BYREF | VT_VARIANT; arg.pvarVal = &target.variant; break;
+        }
+        case ValueKind::kI4: args_.Add(Variant(int32_t{0})); break;
+        case ValueKind::kBool:
+          if (by_ref) args_.AddReference(&target.boolean); else args_.Add(Variant(false));
+          break;
+        case ValueKind::kVariant: args_.AddReference(target.variant.Pointer()); break;
         case ValueKind::kDispatch:
-          arg.vt = by_ref ? VT_BYREF | VT_DISPATCH : VT_DISPATCH;
-          if (by_ref) arg.ppdispVal = &target.dispatch; else arg.pdispVal = nullptr;
+          if (by_ref) args_.AddReference(&target.dispatch); else args_.Add(Variant(static_cast<IDispatch*>(nullptr)));
           break;
         default: ADD_FAILURE() << method.name << ": no argument for this kind";
       }
     }
-    params_ = {values_.data(), nullptr, static_cast<UINT>(values_.size()), 0};
   }
-  DISPPARAMS* params() { return &params_; }
+  DISPPARAMS* params() { return args_.Get(); }
 
  private:
   struct Target {
     VARIANT_BOOL boolean = VARIANT_FALSE;
-    VARIANT variant;
+    Variant variant;
     IDispatch* dispatch = nullptr;
   };
-  std::vector<VARIANT> values_;
+  DispatchArguments args_;
   std::vector<Target> targets_;
-  DISPPARAMS params_{};
 };
 
 TEST(IBHOTaviskoTest, EachBrowserEventLandsInTheMethodOfItsName) {
@@ -142,26 +141,16 @@ TEST(IBHOTaviskoTest, EachBrowserEventLandsInTheMethodOfItsName) {
 TEST(IBHOTaviskoTest, TakesTheArgumentsAsTheBrowserFiresThem) {
   ComPtr<RecordingHelper> helper = MakeComObject<RecordingHelper>();
   // DocumentComplete(pDisp, URL): the URL as a VARIANT by reference holding a BSTR.
-  VARIANT url;
-  VariantInit(&url);
-  url.vt = VT_BSTR;
-  url.bstrVal = SysAllocStringView(u"http://example.test/page.html");
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  args[0].vt = VT_BYREF | VT_VARIANT;
-  args[0].pvarVal = &url;
-  VariantInit(&args[1]);
-  args[1].vt = VT_DISPATCH;
-  args[1].pdispVal = helper.Get();
-  DISPPARAMS params{args, nullptr, 2, 0};
-  EXPECT_EQ(helper->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+  Variant url(u"http://example.test/page.html");
+  DispatchArguments args;
+  args.Add(Variant(helper.Get())).AddReference(url.Pointer());
+  EXPECT_EQ(helper->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, args.Get(), nullptr, nullptr, nullptr),
             S_OK);
   EXPECT_EQ(helper->last_url, u"http://example.test/page.html");
 
   // An identifier that is no event of the interface.
-  EXPECT_EQ(helper->Invoke(DISPID_PROGRESSCHANGE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+  EXPECT_EQ(helper->Invoke(DISPID_PROGRESSCHANGE, IID_NULL, 0, DISPATCH_METHOD, args.Get(), nullptr, nullptr, nullptr),
             DISP_E_MEMBERNOTFOUND);
-  VariantClear(&url);
 }
 
 }  // namespace

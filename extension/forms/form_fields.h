@@ -33,16 +33,8 @@ struct FormField {
 // Null when there is none.
 template <typename Collection>
 ComPtr<IDispatch> CollectionItem(Collection* collection, LONG index) {
-  VARIANT position;
-  VariantInit(&position);
-  position.vt = VT_I4;
-  position.lVal = index;
-  VARIANT zero;
-  VariantInit(&zero);
-  zero.vt = VT_I4;
-  zero.lVal = 0;
   ComPtr<IDispatch> item;
-  if (FAILED(collection->item(position, zero, item.Receive()))) item.Reset();
+  if (FAILED(collection->item(Variant(index).Get(), Variant(int32_t{0}).Get(), item.Receive()))) item.Reset();
   return item;
 }
 

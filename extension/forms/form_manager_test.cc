@@ -143,12 +143,8 @@ class FormManagerTest : public SettingsTest {
     Posted();
     auto log = MakeComObject<EventLog>();
     Advise(window_.browser.Get(), log.Get());
-    VARIANT address;
-    VariantInit(&address);
-    address.vt = VT_BSTR;
-    address.bstrVal = SysAllocStringUtf8(url);
-    ASSERT_EQ(window_.browser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr), S_OK);
-    VariantClear(&address);
+    Variant address(url);
+    ASSERT_EQ(window_.browser->Navigate2(address.Pointer(), nullptr, nullptr, nullptr, nullptr), S_OK);
     ASSERT_TRUE(log->WaitFor(DISPID_DOCUMENTCOMPLETE, url, window_.browser.Get()));
     OnWindow([&] {
       WalkForms(window_.browser.Get(), FormWalkMode::kRecord, *manager_);
@@ -228,12 +224,7 @@ class FormManagerTest : public SettingsTest {
     if (name.empty()) {
       form_element->item(Int(nth), Int(0), element.Receive());
     } else {
-      VARIANT key;
-      VariantInit(&key);
-      key.vt = VT_BSTR;
-      key.bstrVal = SysAllocStringUtf8(name);
-      form_element->item(key, Int(nth), element.Receive());
-      VariantClear(&key);
+      form_element->item(Variant(name).Get(), Int(nth), element.Receive());
     }
     return element;
   }
@@ -337,20 +328,18 @@ class FormManagerTest : public SettingsTest {
   }
   // The names of the keys right below `path`.
   std::vector<std::string> Children(const std::string& path) {
-    VARIANT list;
-    VariantInit(&list);
+    Variant list;
     std::vector<std::string> names;
-    if (FAILED(Reader()->ListKeyValues(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8(path).Get(), &list)))
+    if (FAILED(Reader()->ListKeyValues(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8(path).Get(), list.Receive())))
       return {"<missing>"};
     LONG upper = -1;
-    SafeArrayGetUBound(list.parray, 1, &upper);
+    SafeArrayGetUBound(list->parray, 1, &upper);
     for (LONG i = 0; i <= upper; ++i) {
       const LONG at[2] = {i, 0};
       BStr name;
-      SafeArrayGetElement(list.parray, at, name.Receive());
+      SafeArrayGetElement(list->parray, at, name.Receive());
       names.push_back(Utf16ToUtf8(name.View()));
     }
-    VariantClear(&list);
     return names;
   }
 

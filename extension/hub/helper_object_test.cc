@@ -104,8 +104,8 @@ TEST_F(HelperObjectTest, AfterOnQuitTheBrowsersEventsNoLongerReachTheObject) {
   std::vector<ComPtr<IBHOTavisko>> helpers = SubscribedHelpers(events.Get());
   ASSERT_EQ(helpers.size(), 1u);
   OnWindowThread(window.frame, [&] {
-    DISPPARAMS none{};
-    EXPECT_EQ(helpers[0]->Invoke(DISPID_ONQUIT, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+    DispatchArguments none;
+    EXPECT_EQ(helpers[0]->Invoke(DISPID_ONQUIT, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none.Get(), nullptr,
                                  nullptr, nullptr),
               S_OK);
   });
@@ -123,59 +123,32 @@ enum class Arg { kI4, kBool, kBstr, kBrowser, kRefVariant, kRefBool, kRefDispatc
 
 class Arguments {
  public:
-  Arguments(const std::vector<Arg>& kinds, IDispatch* browser) : values_(kinds.size()), held_(kinds.size()) {
-    // rgvarg holds the last argument first.
+  Arguments(const std::vector<Arg>& kinds, IDispatch* browser) : held_(kinds.size()) {
     for (size_t i = 0; i < kinds.size(); ++i) {
-      VARIANT& v = values_[kinds.size() - 1 - i];
-      VARIANT& held = held_[i];
-      VariantInit(&v);
-      VariantInit(&held);
       switch (kinds[i]) {
-        case Arg::kI4:
-          v.vt = VT_I4;
-          v.lVal = 7;
-          break;
-        case Arg::kBool:
-          v.vt = VT_BOOL;
-          v.boolVal = VARIANT_TRUE;
-          break;
-        case Arg::kBstr:
-          v.vt = VT_BSTR;
-          v.bstrVal = text_.Get();
-          break;
-        case Arg::kBrowser:
-          v.vt = VT_DISPATCH;
-          v.pdispVal = browser;
-          break;
+        case Arg::kI4: args_.Add(Variant(int32_t{7})); break;
+        case Arg::kBool: args_.Add(Variant(true)); break;
+        case Arg::kBstr: args_.Add(Variant(kUrl)); break;
+        case Arg::kBrowser: args_.Add(Variant(browser)); break;
         case Arg::kRefVariant:
-          held.vt = VT_BSTR;
-          held.bstrVal = text_.Get();
-          v.vt = VT_BYREF | VT_VARIANT;
-          v.pvarVal = &held;
+          held_[i] = Variant(kUrl);
+          args_.AddReference(held_[i].Pointer());
           break;
-        case Arg::kRefBool:
-          v.vt = VT_BYREF | VT_BOOL;
-          v.pboolVal = &cancel_;
-          break;
-        case Arg::kRefDispatch:
-          v.vt = VT_BYREF | VT_DISPATCH;
-          v.ppdispVal = &new_window_;
-          break;
+        case Arg::kRefBool: args_.AddReference(&cancel_); break;
+        case Arg::kRefDispatch: args_.AddReference(&new_window_); break;
       }
     }
-    params_ = {values_.data(), nullptr, static_cast<UINT>(values_.size()), 0};
   }
 
-  DISPPARAMS* params() { return &params_; }
+  DISPPARAMS* params() { return args_.Get(); }
   VARIANT_BOOL cancel() const { return cancel_; }
 
  private:
-  BStr text_ = BStr::FromUtf8("http://example.test/");
-  std::vector<VARIANT> values_;
-  std::vector<VARIANT> held_;
+  static constexpr std::string_view kUrl = "http://example.test/";
+  DispatchArguments args_;
+  std::vector<Variant> held_;  // what the by-reference variants name
   VARIANT_BOOL cancel_ = VARIANT_FALSE;
   IDispatch* new_window_ = nullptr;
-  DISPPARAMS params_{};
 };
 
 TEST_F(HelperObjectTest, EveryEventLandsThroughInvokeWithTheBrowsersArguments) {

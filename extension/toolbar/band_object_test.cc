@@ -177,8 +177,8 @@ TEST_F(BandTest, AnswersItsInterfacesWithOneIdentityAndHoldsAModuleLock) {
     UINT count = 0;
     EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 1u);
-    DISPPARAMS none{};
-    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+    DispatchArguments none;
+    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, none.Get(), nullptr, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
     std::u16string name = u"Anything";
     LPOLESTR names[] = {name.data()};

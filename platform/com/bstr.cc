@@ -68,3 +68,9 @@ BSTR SysAllocStringUtf8(std::string_view text) {
     return nullptr;
   }
 }
+
+HRESULT PutText(BSTR* out, std::string_view text) {
+  if (out == nullptr) return E_POINTER;
+  *out = SysAllocStringUtf8(text);
+  return S_OK;
+}

@@ -27,6 +27,9 @@ inline std::u16string_view BstrView(BSTR text) { return {text, SysStringLen(text
 BSTR SysAllocStringView(std::u16string_view text);
 // A new BSTR holding UTF-8 text widened to UTF-16 (never null).
 BSTR SysAllocStringUtf8(std::string_view text);
+// *out = a new BSTR holding UTF-8 `text` widened, for a [out] string; E_POINTER when
+// out is null.
+HRESULT PutText(BSTR* out, std::string_view text);
 
 // Owns one BSTR and frees it on destruction. Null means the absent string.
 class BStr {

@@ -46,14 +46,8 @@ const IID& InterfaceWanted(ValueKind kind, const IID* iid) {
   return kind == ValueKind::kDispatch ? IID_IDispatch : IID_IUnknown;
 }
 
-// The variant that a VT_BYREF | VT_VARIANT argument refers to, or the argument itself.
-const VARIANT* Unwrap(const VARIANT& arg) {
-  if (arg.vt == (VT_BYREF | VT_VARIANT) && arg.pvarVal != nullptr) return arg.pvarVal;
-  return &arg;
-}
-
 HRESULT ConvertIn(const ParameterDescription& p, const VARIANT& arg, ArgumentSlot& slot) {
-  const VARIANT& v = *Unwrap(arg);
+  const VARIANT& v = *Unwrap(&arg);
   bool byref = (v.vt & VT_BYREF) != 0;
   VARTYPE vt = v.vt & ~VT_BYREF;
   // A reference with no storage behind it carries no value.

@@ -1,5 +1,8 @@
 #include "platform/com/variant.h"
 
+#include <utility>
+
+#include "platform/base/text.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/safearray.h"
 
@@ -87,4 +90,125 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
   }
   *dest = copy;
   return S_OK;
+}
+
+const VARIANT* Unwrap(const VARIANT* v) {
+  if (v != nullptr && v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal != nullptr) return v->pvarVal;
+  return v;
+}
+
+bool TextArgument(const VARIANT* arg, std::string* text) {
+  const VARIANT* v = Unwrap(arg);
+  if (v == nullptr) return false;
+  if (v->vt == VT_BSTR) *text = Utf16ToUtf8(BstrView(v->bstrVal));
+  else if (v->vt == (VT_BYREF | VT_BSTR) && v->pbstrVal) *text = Utf16ToUtf8(BstrView(*v->pbstrVal));
+  else return false;
+  return true;
+}
+
+bool BoolArgument(const VARIANT* arg, bool absent) {
+  const VARIANT* v = Unwrap(arg);
+  if (v == nullptr || v->vt == VT_EMPTY || v->vt == VT_ERROR) return absent;
+  if (v->vt == VT_BOOL) return v->boolVal != VARIANT_FALSE;
+  if (v->vt == (VT_BYREF | VT_BOOL) && v->pboolVal) return *v->pboolVal != VARIANT_FALSE;
+  if (v->vt == VT_I4) return v->lVal != 0;
+  return absent;
+}
+
+HRESULT PutBool(VARIANT_BOOL* out, bool value) {
+  if (out == nullptr) return E_POINTER;
+  *out = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+namespace {
+
+VARIANT Reference(VARTYPE kind, void* storage) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BYREF | kind;
+  v.pbstrVal = static_cast<BSTR*>(storage);  // every by-reference member shares this storage
+  return v;
+}
+
+}  // namespace
+
+VARIANT ReferenceTo(BSTR* storage) { return Reference(VT_BSTR, storage); }
+VARIANT ReferenceTo(int32_t* storage) { return Reference(VT_I4, storage); }
+VARIANT ReferenceTo(uint32_t* storage) { return Reference(VT_UI4, storage); }
+VARIANT ReferenceTo(VARIANT_BOOL* storage) { return Reference(VT_BOOL, storage); }
+VARIANT ReferenceTo(VARIANT* storage) { return Reference(VT_VARIANT, storage); }
+VARIANT ReferenceTo(IUnknown** storage) { return Reference(VT_UNKNOWN, storage); }
+VARIANT ReferenceTo(IDispatch** storage) { return Reference(VT_DISPATCH, storage); }
+
+Variant::Variant(std::string_view text) : Variant() {
+  value_.vt = VT_BSTR;
+  value_.bstrVal = SysAllocStringUtf8(text);
+}
+
+Variant::Variant(std::u16string_view text) : Variant() {
+  value_.vt = VT_BSTR;
+  value_.bstrVal = SysAllocStringView(text);
+}
+
+Variant::Variant(int32_t value) : Variant() {
+  value_.vt = VT_I4;
+  value_.lVal = value;
+}
+
+Variant::Variant(uint32_t value) : Variant() {
+  value_.vt = VT_UI4;
+  value_.ulVal = value;
+}
+
+Variant::Variant(IUnknown* object) : Variant() {
+  if (object != nullptr) object->AddRef();
+  value_.vt = VT_UNKNOWN;
+  value_.punkVal = object;
+}
+
+Variant::Variant(IDispatch* object) : Variant() {
+  if (object != nullptr) object->AddRef();
+  value_.vt = VT_DISPATCH;
+  value_.pdispVal = object;
+}
+
+Variant Variant::Attach(const VARIANT& value) {
+  Variant owner;
+  owner.value_ = value;
+  return owner;
+}
+
+Variant::Variant(const Variant& other) : Variant() { VariantCopy(&value_, &other.value_); }
+
+Variant& Variant::operator=(const Variant& other) {
+  if (FAILED(VariantCopy(&value_, &other.value_))) VariantClear(&value_);
+  return *this;
+}
+
+Variant::Variant(Variant&& other) noexcept : value_(other.Detach()) {}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    VariantClear(&value_);
+    value_ = other.Detach();
+  }
+  return *this;
+}
+
+VARIANT* Variant::Receive() {
+  VariantClear(&value_);
+  return &value_;
+}
+
+VARIANT Variant::Detach() {
+  VARIANT value = value_;
+  VariantInit(&value_);
+  return value;
+}
+
+std::string Variant::Text() const {
+  std::string text;
+  TextArgument(&value_, &text);
+  return text;
 }

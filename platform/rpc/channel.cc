@@ -36,28 +36,16 @@ bool IsServingActivation() { return serving_activation > 0; }
 // they are sent back. The frame frees what the arguments and cells hold.
 class Channel::CallFrame {
  public:
-  explicit CallFrame(size_t count) : args_(count), cells_(count) {
-    for (size_t i = 0; i < count; ++i) {
-      VariantInit(&args_[i]);
-      VariantInit(&cells_[i]);
-    }
-  }
-  ~CallFrame() {
-    for (size_t i = 0; i < args_.size(); ++i) {
-      if ((args_[i].vt & VT_BYREF) == 0) VariantClear(&args_[i]);
-      VariantClear(&cells_[i]);
-    }
-  }
+  explicit CallFrame(size_t count) : cells_(count) {}
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
 
-  VARIANT& arg(size_t i) { return args_[i]; }
-  VARIANT& cell(size_t i) { return cells_[i]; }
-  DISPPARAMS params() { return {args_.data(), nullptr, static_cast<UINT>(args_.size()), 0}; }
+  DispatchArguments& args() { return args_; }
+  VARIANT* cell(size_t i) { return cells_[i].Pointer(); }
 
  private:
-  std::vector<VARIANT> args_;
-  std::vector<VARIANT> cells_;
+  DispatchArguments args_;
+  std::vector<Variant> cells_;
 };
 
 std::shared_ptr<Channel> Channel::Create(Connection connection, uint64_t peer_id, int peer_timeout_ms) {
@@ -208,39 +196,39 @@ HRESULT Channel::AnswerCall(const CallMessage& call, IUnknown* object, CallFrame
                             std::vector<uint64_t>* exported) {
   reply->call_id = call.call_id;
   HRESULT hr = S_OK;
-  for (size_t i = 0; i < call.args.size() && SUCCEEDED(hr); ++i) {
+  // The wire has the arguments as Invoke takes them, last first; the frame adds them
+  // first first.
+  for (size_t i = call.args.size(); i-- > 0 && SUCCEEDED(hr);) {
     const WireValue& wire = call.args[i];
-    VARIANT& arg = frame.arg(i);
     if (wire.vt == (VT_BYREF | VT_VARIANT)) {
-      hr = FromWire(wire.inner[0], &frame.cell(i));
-      arg.vt = wire.vt;
-      arg.pvarVal = &frame.cell(i);
+      hr = FromWire(wire.inner[0], frame.cell(i));
+      frame.args().AddReference(frame.cell(i));
     } else if (wire.vt & VT_BYREF) {
       WireValue value = wire;
       value.vt &= ~VT_BYREF;
-      hr = FromWire(value, &frame.cell(i));
+      hr = FromWire(value, frame.cell(i));
+      VARIANT arg;
+      VariantInit(&arg);
       arg.vt = wire.vt;
-      arg.pbstrVal = &frame.cell(i).bstrVal;  // every by-reference member names the cell's value
+      arg.pbstrVal = &frame.cell(i)->bstrVal;  // every by-reference member names the cell's value
+      frame.args().AddBorrowed(arg);
     } else {
-      hr = FromWire(wire, &arg);
+      Variant value;
+      hr = FromWire(wire, value.Receive());
+      frame.args().Add(std::move(value));
     }
   }
-  // Cleared however the call ends.
-  struct Result {
-    VARIANT value;
-    Result() { VariantInit(&value); }
-    ~Result() { VariantClear(&value); }
-  } result;
+  Variant result;
+  DISPPARAMS* params = frame.args().Get();
   if (SUCCEEDED(hr)) {
     PeerScope scope(peer_id_);
-    DISPPARAMS params = frame.params();
-    hr = IsConnectionPointDispid(call.dispid) ? InvokeConnectionPointMethod(object, call.dispid, &params)
-                                              : InvokeDispatch(object, call, &params, &result.value);
+    hr = IsConnectionPointDispid(call.dispid) ? InvokeConnectionPointMethod(object, call.dispid, params)
+                                              : InvokeDispatch(object, call, params, result.Receive());
   }
   if (FAILED(hr)) return hr;
-  hr = result.value.vt & VT_BYREF ? DISP_E_BADVARTYPE : ToWire(result.value, exported, &reply->result);
+  hr = result->vt & VT_BYREF ? DISP_E_BADVARTYPE : ToWire(result.Get(), exported, &reply->result);
   for (size_t i = 0; i < call.args.size() && SUCCEEDED(hr); ++i) {
-    const VARIANT& arg = frame.arg(i);
+    const VARIANT& arg = params->rgvarg[i];
     if ((arg.vt & VT_BYREF) == 0) continue;
     reply->outs.emplace_back();
     hr = ToWire(arg, exported, &reply->outs.back());
@@ -334,14 +322,10 @@ HRESULT Channel::CallRemote(uint64_t object_id, DISPID dispid, WORD flags, DISPP
   bool fits = reply.outs.size() == (SUCCEEDED(reply.hr) ? by_reference : 0) && (reply.result.vt & VT_BYREF) == 0;
   // Every value is imported, also one the caller has no place for, so that the
   // references it carries are counted and given back.
-  VARIANT value;
-  VariantInit(&value);
-  if (fits && SUCCEEDED(FromWire(reply.result, &value))) {
-    if (result != nullptr) {
-      *result = std::exchange(value, VARIANT{});
-    } else {
-      VariantClear(&value);
-    }
+  Variant value;
+  if (fits && SUCCEEDED(FromWire(reply.result, value.Receive()))) {
+    if (result != nullptr) *result = value.Detach();
+    value.Clear();  // what no caller takes is given back at once
   } else {
     fits = false;
   }
@@ -355,23 +339,24 @@ HRESULT Channel::CallRemote(uint64_t object_id, DISPID dispid, WORD flags, DISPP
     WireValue by_value =
         arg.vt == (VT_BYREF | VT_VARIANT) && !out.inner.empty() ? std::move(out.inner[0]) : std::move(out);
     by_value.vt &= ~VT_BYREF;
-    if (out_vt != arg.vt || FAILED(FromWire(by_value, &value))) {
+    if (out_vt != arg.vt || FAILED(FromWire(by_value, value.Receive()))) {
       fits = false;
       break;
     }
     // Swap the new value into the caller's storage; clearing `value` then frees the old one.
+    VARIANT& taken = *value.Pointer();
     if (arg.vt == (VT_BYREF | VT_VARIANT)) {
-      std::swap(*arg.pvarVal, value);
+      std::swap(*arg.pvarVal, taken);
     } else {
       switch (by_value.vt) {
-        case VT_BSTR: std::swap(*arg.pbstrVal, value.bstrVal); break;
-        case VT_DISPATCH: std::swap(*arg.ppdispVal, value.pdispVal); break;
-        case VT_UNKNOWN: std::swap(*arg.ppunkVal, value.punkVal); break;
-        case VT_BOOL: *arg.pboolVal = value.boolVal; break;
-        default: *arg.pulVal = value.ulVal; break;
+        case VT_BSTR: std::swap(*arg.pbstrVal, taken.bstrVal); break;
+        case VT_DISPATCH: std::swap(*arg.ppdispVal, taken.pdispVal); break;
+        case VT_UNKNOWN: std::swap(*arg.ppunkVal, taken.punkVal); break;
+        case VT_BOOL: *arg.pboolVal = taken.boolVal; break;
+        default: *arg.pulVal = taken.ulVal; break;
       }
     }
-    VariantClear(&value);
+    value.Clear();
   }
   if (!fits) {
     // The peer answered something other than what the call asked for.
@@ -392,12 +377,11 @@ HRESULT Channel::QueryRemote(uint64_t object_id, REFIID iid, IUnknown** object) 
   HRESULT hr = Request(QueryMessage{call_id, object_id, iid}, call_id, &reply);
   if (FAILED(hr)) return hr;
   if (FAILED(reply.hr)) return reply.hr;
-  VARIANT value;
-  VariantInit(&value);
-  hr = reply.result.vt == VT_UNKNOWN && reply.result.object ? FromWire(reply.result, &value)
+  Variant value;
+  hr = reply.result.vt == VT_UNKNOWN && reply.result.object ? FromWire(reply.result, value.Receive())
                                                              : RPC_E_INVALID_DATAPACKET;
   if (FAILED(hr)) return hr;
-  *object = value.punkVal;
+  *object = value.Detach().punkVal;
   return S_OK;
 }
 
@@ -411,14 +395,11 @@ HRESULT Channel::Activate(REFCLSID clsid, REFIID iid, void** object) {
   HRESULT hr = Request(ActivateMessage{call_id, clsid, iid}, call_id, &reply);
   if (FAILED(hr)) return hr;
   if (FAILED(reply.hr)) return reply.hr;
-  VARIANT value;
-  VariantInit(&value);
-  hr = reply.result.vt == VT_UNKNOWN && reply.result.object ? FromWire(reply.result, &value)
+  Variant value;
+  hr = reply.result.vt == VT_UNKNOWN && reply.result.object ? FromWire(reply.result, value.Receive())
                                                              : RPC_E_INVALID_DATAPACKET;
   if (FAILED(hr)) return hr;
-  hr = value.punkVal->QueryInterface(iid, object);
-  VariantClear(&value);
-  return hr;
+  return value->punkVal->QueryInterface(iid, object);
 }
 
 void Channel::ProxyGone(uint64_t object_id, uint32_t count) {

@@ -16,9 +16,7 @@
 //   RegisterProxyFactory(IThing::kIid, &MakeTypedProxy<ThingProxy>);
 #pragma once
 
-#include <algorithm>
 #include <initializer_list>
-#include <vector>
 
 #include "platform/com/dispatch.h"
 
@@ -55,41 +53,9 @@ inline VARIANT InArg(IUnknown* object) {
 }
 // A shallow copy: the variant's contents stay the caller's.
 inline VARIANT InArg(const VARIANT* value) { return *value; }
-inline VARIANT RefArg(BSTR* text) {
-  VARIANT v{};
-  v.vt = VT_BYREF | VT_BSTR;
-  v.pbstrVal = text;
-  return v;
-}
-inline VARIANT RefArg(int32_t* value) {
-  VARIANT v{};
-  v.vt = VT_BYREF | VT_I4;
-  v.plVal = value;
-  return v;
-}
-inline VARIANT RefArg(uint32_t* value) {
-  VARIANT v{};
-  v.vt = VT_BYREF | VT_UI4;
-  v.pulVal = value;
-  return v;
-}
-inline VARIANT RefArg(VARIANT* value) {
-  VARIANT v{};
-  v.vt = VT_BYREF | VT_VARIANT;
-  v.pvarVal = value;
-  return v;
-}
-inline VARIANT RefArg(IDispatch** object) {
-  VARIANT v{};
-  v.vt = VT_BYREF | VT_DISPATCH;
-  v.ppdispVal = object;
-  return v;
-}
-inline VARIANT RefArg(IUnknown** object) {
-  VARIANT v{};
-  v.vt = VT_BYREF | VT_UNKNOWN;
-  v.ppunkVal = object;
-  return v;
+template <class T>
+VARIANT RefArg(T* storage) {
+  return ReferenceTo(storage);
 }
 
 // Registers (or replaces) the factory for `iid`; any thread, any time.
@@ -100,10 +66,9 @@ ProxyFactory FindProxyFactory(REFIID iid);
 // Invokes method `dispid` of `remote` with `args` in declaration order (Invoke takes
 // them last first).
 inline HRESULT InvokeMethod(IDispatch* remote, DISPID dispid, std::initializer_list<VARIANT> args) {
-  std::vector<VARIANT> reversed(args.begin(), args.end());
-  std::reverse(reversed.begin(), reversed.end());
-  DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-  return remote->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+  DispatchArguments arguments;
+  for (const VARIANT& arg : args) arguments.AddBorrowed(arg);
+  return remote->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, arguments.Get(), nullptr, nullptr,
                         nullptr);
 }
 

@@ -122,42 +122,41 @@ TEST_F(RpcObjectTest, StringsAndIntegersRoundTripInEveryDirection) {
 TEST_F(RpcObjectTest, TwoDimensionalStringArrayRoundTrips) {
   // Two rows from 1, three columns from -1, with a null and an empty element.
   SAFEARRAYBOUND bounds[2] = {{2, 1}, {3, -1}};
-  VARIANT grid;
-  VariantInit(&grid);
-  grid.vt = VT_ARRAY | VT_BSTR;
-  grid.parray = SafeArrayCreate(VT_BSTR, 2, bounds);
+  VARIANT array;
+  VariantInit(&array);
+  array.vt = VT_ARRAY | VT_BSTR;
+  array.parray = SafeArrayCreate(VT_BSTR, 2, bounds);
+  Variant grid = Variant::Attach(array);
   const char16_t* cells[2][3] = {{u"a", nullptr, u""}, {u"d", u"e", u"f"}};
   for (LONG row = 0; row < 2; ++row) {
     for (LONG column = 0; column < 3; ++column) {
       LONG at[2] = {1 + row, -1 + column};
       BStr element = cells[row][column] ? BStr(cells[row][column]) : BStr();
-      ASSERT_EQ(SafeArrayPutElement(grid.parray, at, element.Get()), S_OK);
+      ASSERT_EQ(SafeArrayPutElement(grid->parray, at, element.Get()), S_OK);
     }
   }
-  VARIANT transposed;
-  ASSERT_EQ(server_->Transpose(&grid, &transposed), S_OK);
-  ASSERT_EQ(transposed.vt, VT_ARRAY | VT_BSTR);
-  ASSERT_EQ(SafeArrayGetDim(transposed.parray), 2u);
+  Variant transposed;
+  ASSERT_EQ(server_->Transpose(&grid.Get(), transposed.Receive()), S_OK);
+  ASSERT_EQ(transposed->vt, VT_ARRAY | VT_BSTR);
+  ASSERT_EQ(SafeArrayGetDim(transposed->parray), 2u);
   LONG lower = 0, upper = 0;
-  SafeArrayGetLBound(transposed.parray, 1, &lower);
-  SafeArrayGetUBound(transposed.parray, 1, &upper);
+  SafeArrayGetLBound(transposed->parray, 1, &lower);
+  SafeArrayGetUBound(transposed->parray, 1, &upper);
   EXPECT_EQ(std::make_pair(lower, upper), std::make_pair(LONG{-1}, LONG{1}));
-  SafeArrayGetLBound(transposed.parray, 2, &lower);
-  SafeArrayGetUBound(transposed.parray, 2, &upper);
+  SafeArrayGetLBound(transposed->parray, 2, &lower);
+  SafeArrayGetUBound(transposed->parray, 2, &upper);
   EXPECT_EQ(std::make_pair(lower, upper), std::make_pair(LONG{1}, LONG{2}));
   for (LONG row = 0; row < 2; ++row) {
     for (LONG column = 0; column < 3; ++column) {
       LONG at[2] = {-1 + column, 1 + row};
       BStr element;
-      ASSERT_EQ(SafeArrayGetElement(transposed.parray, at, element.Receive()), S_OK);
+      ASSERT_EQ(SafeArrayGetElement(transposed->parray, at, element.Receive()), S_OK);
       EXPECT_EQ(element.IsNull(), cells[row][column] == nullptr) << row << "," << column;
       if (cells[row][column]) {
         EXPECT_EQ(element.View(), cells[row][column]);
       }
     }
   }
-  VariantClear(&transposed);
-  VariantClear(&grid);
 }
 
 TEST_F(RpcObjectTest, InterfacePointersTravelAsReferencesToTheSameObjects) {

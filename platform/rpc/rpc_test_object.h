@@ -211,9 +211,9 @@ class TestObject final : public ComObject<IRpcTestObject> {
   HRESULT Fire(BSTR text, BSTR* answer) override {
     if (!sink_) return E_UNEXPECTED;
     BSTR reply = nullptr;
-    VARIANT args[2] = {RefArg(&reply), InArg(text)};
-    DISPPARAMS params{args, nullptr, 2, 0};
-    HRESULT hr = sink_->Invoke(DISPID_RpcTestChanged, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+    DispatchArguments args;
+    args.AddBorrowed(InArg(text)).AddReference(&reply);
+    HRESULT hr = sink_->Invoke(DISPID_RpcTestChanged, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args.Get(),
                                nullptr, nullptr, nullptr);
     *answer = reply;
     return hr;

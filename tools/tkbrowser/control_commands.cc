@@ -52,16 +52,8 @@ void QueueChooser(BrowserSession& session, const std::string& command, const std
 }
 
 std::string ShowBrowserBar(BrowserSession& session, const std::string& clsid, bool show) {
-  VARIANT id;
-  VariantInit(&id);
-  id.vt = VT_BSTR;
-  id.bstrVal = SysAllocStringUtf8(clsid);
-  VARIANT shown;
-  VariantInit(&shown);
-  shown.vt = VT_BOOL;
-  shown.boolVal = show ? VARIANT_TRUE : VARIANT_FALSE;
-  HRESULT hr = session.windows().browser()->ShowBrowserBar(&id, &shown, nullptr);
-  VariantClear(&id);
+  Variant id(clsid), shown(show);
+  HRESULT hr = session.windows().browser()->ShowBrowserBar(id.Pointer(), shown.Pointer(), nullptr);
   if (FAILED(hr))
     throw CommandError((show ? "showing the bar " : "hiding the bar ") + clsid + " failed (" + HresultText(hr) + ")");
   return "";

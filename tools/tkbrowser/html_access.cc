@@ -56,13 +56,8 @@ std::vector<PageFrame> FramesOf(IHTMLDocument2* document) {
   ComPtr<IHTMLElementCollection> all;
   if (FAILED(document->get_all(all.Receive())) || !all) return frames;
   for (const char* tag : {"frame", "iframe"}) {
-    BStr name = BStr::FromUtf8(tag);
-    VARIANT by_tag;
-    VariantInit(&by_tag);
-    by_tag.vt = VT_BSTR;
-    by_tag.bstrVal = name.Get();
     ComPtr<IDispatch> found;
-    if (FAILED(all->tags(by_tag, found.Receive()))) continue;
+    if (FAILED(all->tags(Variant(tag).Get(), found.Receive()))) continue;
     ComPtr<IHTMLElementCollection> elements = found.As<IHTMLElementCollection>();
     if (!elements) continue;
     for (const ComPtr<IDispatch>& element : ItemsOf(elements.Get())) {
@@ -163,15 +158,8 @@ namespace {
 // whose id or name it is (one, or a collection of several) without a walk over every
 // field; those whose name it is are kept.
 std::vector<ComPtr<IDispatch>> FieldsNamed(IHTMLFormElement* form, const std::string& name) {
-  BStr wanted = BStr::FromUtf8(name);
-  VARIANT by_name;
-  VariantInit(&by_name);
-  by_name.vt = VT_BSTR;
-  by_name.bstrVal = wanted.Get();
-  VARIANT none;
-  VariantInit(&none);
   ComPtr<IDispatch> named;
-  if (FAILED(form->item(by_name, none, named.Receive()))) named.Reset();
+  if (FAILED(form->item(Variant(name).Get(), Variant().Get(), named.Receive()))) named.Reset();
   std::vector<ComPtr<IDispatch>> candidates;
   if (ComPtr<IHTMLElementCollection> several = named.As<IHTMLElementCollection>()) {
     candidates = ItemsOf(several.Get());
@@ -209,13 +197,9 @@ std::string FieldName(IDispatch* field) {
   ComPtr<IHTMLElement> element = ComPtr<IDispatch>(field).As<IHTMLElement>();
   if (!element) return "";
   BStr attribute = BStr::FromUtf8("name");
-  VARIANT value;
-  VariantInit(&value);
-  std::string name;
-  if (SUCCEEDED(element->getAttribute(attribute.Get(), 0, &value)) && value.vt == VT_BSTR)
-    name = Utf16ToUtf8(BstrView(value.bstrVal));
-  VariantClear(&value);
-  return name;
+  Variant value;
+  if (FAILED(element->getAttribute(attribute.Get(), 0, value.Receive())) || value->vt != VT_BSTR) return "";
+  return value.Text();
 }
 
 std::string FieldType(IDispatch* field) {

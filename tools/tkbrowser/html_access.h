@@ -29,14 +29,8 @@ std::vector<ComPtr<IDispatch>> ItemsOf(C* collection) {
   LONG length = 0;
   if (FAILED(collection->get_length(&length))) return items;
   for (LONG i = 0; i < length; ++i) {
-    VARIANT index;
-    VariantInit(&index);
-    index.vt = VT_I4;
-    index.lVal = i;
-    VARIANT none;
-    VariantInit(&none);
     ComPtr<IDispatch> item;
-    if (SUCCEEDED(collection->item(index, none, item.Receive())) && item) items.push_back(item);
+    if (SUCCEEDED(collection->item(Variant(i).Get(), Variant().Get(), item.Receive())) && item) items.push_back(item);
   }
   return items;
 }

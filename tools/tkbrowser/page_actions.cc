@@ -101,13 +101,8 @@ namespace {
 bool LinkIn(IHTMLDocument2* document, const std::string& wanted, std::string* address, std::string* target) {
   ComPtr<IHTMLElementCollection> all;
   if (FAILED(document->get_all(all.Receive())) || !all) return false;
-  VARIANT tag;
-  VariantInit(&tag);
-  tag.vt = VT_BSTR;
-  tag.bstrVal = SysAllocStringUtf8("a");
   ComPtr<IDispatch> anchors_object;
-  HRESULT hr = all->tags(tag, anchors_object.Receive());
-  VariantClear(&tag);
+  HRESULT hr = all->tags(Variant("a").Get(), anchors_object.Receive());
   ComPtr<IHTMLElementCollection> anchors = anchors_object.As<IHTMLElementCollection>();
   if (FAILED(hr) || !anchors) return false;
   for (const ComPtr<IDispatch>& item : ItemsOf(anchors.Get())) {

@@ -46,21 +46,19 @@ HRESULT ListChildren(IDBConnection* connection, const BStr& master_key, std::str
                      std::vector<KeyChild>* children) {
   children->clear();
   BStr key_text = Utf8Bstr(key);
-  VARIANT result;
-  VariantInit(&result);
-  HRESULT hr = connection->ListKeyValues(master_key.Get(), key_text.Get(), &result);
-  if (SUCCEEDED(hr) && (result.vt & VT_ARRAY) && result.parray != nullptr) {
+  Variant result;
+  HRESULT hr = connection->ListKeyValues(master_key.Get(), key_text.Get(), result.Receive());
+  if (SUCCEEDED(hr) && (result->vt & VT_ARRAY) && result->parray != nullptr) {
     LONG first = 0, last = -1;
-    hr = SafeArrayGetLBound(result.parray, 1, &first);
-    if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(result.parray, 1, &last);
+    hr = SafeArrayGetLBound(result->parray, 1, &first);
+    if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(result->parray, 1, &last);
     for (LONG row = first; SUCCEEDED(hr) && row <= last; ++row) {
       KeyChild child;
-      hr = ListingElement(result.parray, row, 0, &child.name);
-      if (SUCCEEDED(hr)) hr = ListingElement(result.parray, row, 1, &child.flags);
+      hr = ListingElement(result->parray, row, 0, &child.name);
+      if (SUCCEEDED(hr)) hr = ListingElement(result->parray, row, 1, &child.flags);
       if (SUCCEEDED(hr)) children->push_back(std::move(child));
     }
   }
-  VariantClear(&result);
   return hr;
 }
 

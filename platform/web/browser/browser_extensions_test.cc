@@ -58,15 +58,8 @@ TEST_F(BrowserExtensionsTest, TwoWindowsOnTwoThreadsEachLoadTheRegisteredExtensi
     EXPECT_EQ(Count(calls, "toolbar ShowDW"), 1);
   }
   // The explorer bar is created only when shown, in the window that shows it.
-  BStr bar = BStr::FromUtf8(GuidToString(kTestExplorerBarClsid));
-  VARIANT clsid, show;
-  VariantInit(&clsid);
-  clsid.vt = VT_BSTR;
-  clsid.bstrVal = bar.Get();
-  VariantInit(&show);
-  show.vt = VT_BOOL;
-  show.boolVal = VARIANT_TRUE;
-  ASSERT_EQ(windows[1]->browser->ShowBrowserBar(&clsid, &show, nullptr), S_OK);
+  Variant clsid(GuidToString(kTestExplorerBarClsid)), show(true);
+  ASSERT_EQ(windows[1]->browser->ShowBrowserBar(clsid.Pointer(), show.Pointer(), nullptr), S_OK);
   EXPECT_EQ(Count(CallsOnThread(windows[0]->thread_id), "bar SetSite"), 0);
   EXPECT_EQ(Count(CallsOnThread(windows[1]->thread_id), "bar SetSite"), 1);
 

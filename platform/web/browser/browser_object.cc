@@ -11,48 +11,6 @@ namespace {
 // Frames inside frames stop here, so a page that frames itself still completes.
 constexpr int kMaxFrameDepth = 6;
 
-// The variant a by-reference VARIANT points at, or the variant itself.
-const VARIANT* Unwrap(const VARIANT* v) {
-  if (v != nullptr && v->vt == (VT_BYREF | VT_VARIANT)) return v->pvarVal;
-  return v;
-}
-
-// A text argument (VT_BSTR, also by reference); false when it is none.
-bool TextArgument(const VARIANT* arg, std::string* text) {
-  const VARIANT* v = Unwrap(arg);
-  if (v == nullptr) return false;
-  if (v->vt == VT_BSTR) *text = Utf16ToUtf8(BstrView(v->bstrVal));
-  else if (v->vt == (VT_BYREF | VT_BSTR) && v->pbstrVal) *text = Utf16ToUtf8(BstrView(*v->pbstrVal));
-  else return false;
-  return true;
-}
-
-// An optional boolean argument; `absent` when left out.
-bool BoolArgument(const VARIANT* arg, bool absent) {
-  const VARIANT* v = Unwrap(arg);
-  if (v == nullptr || v->vt == VT_EMPTY || v->vt == VT_ERROR) return absent;
-  if (v->vt == VT_BOOL) return v->boolVal != VARIANT_FALSE;
-  if (v->vt == (VT_BYREF | VT_BOOL) && v->pboolVal) return *v->pboolVal != VARIANT_FALSE;
-  if (v->vt == VT_I4) return v->lVal != 0;
-  return absent;
-}
-
-VARIANT BstrVariant(const std::string& text) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocStringUtf8(text);
-  return v;
-}
-
-VARIANT RefTo(VARIANT* target) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BYREF | VT_VARIANT;
-  v.pvarVal = target;
-  return v;
-}
-
 VARIANT DispatchVariant(IWebBrowser2* browser) {
   VARIANT v;
   VariantInit(&v);
@@ -62,12 +20,6 @@ VARIANT DispatchVariant(IWebBrowser2* browser) {
 }
 
 VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-
-HRESULT PutText(const std::string& text, BSTR* out) {
-  if (out == nullptr) return E_POINTER;
-  *out = SysAllocStringUtf8(text);
-  return S_OK;
-}
 
 // Each line of `text` (CR LF or LF ends) indented by `indent`.
 std::string Indented(const std::string& text, const std::string& indent) {
@@ -245,62 +197,38 @@ void WebBrowser::SetStatusText(const std::string& text) {
 // ---- Events ----
 
 bool WebBrowser::FireBeforeNavigate2(WebBrowser* browser, const std::string& url) {
-  VARIANT url_value = BstrVariant(url);
-  VARIANT flags;
-  VariantInit(&flags);
-  flags.vt = VT_I4;
-  flags.lVal = 0;
-  VARIANT target_frame = BstrVariant("");
-  VARIANT post_data;
-  VariantInit(&post_data);
-  VARIANT headers = BstrVariant("");
+  // A sink may replace the values; whatever they hold at the end is freed here.
+  Variant url_value(url), flags(int32_t{0}), target_frame(""), post_data, headers("");
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  VARIANT args[7];  // last parameter first
-  args[6] = DispatchVariant(browser);
-  args[5] = RefTo(&url_value);
-  args[4] = RefTo(&flags);
-  args[3] = RefTo(&target_frame);
-  args[2] = RefTo(&post_data);
-  args[1] = RefTo(&headers);
-  VariantInit(&args[0]);
-  args[0].vt = VT_BYREF | VT_BOOL;
-  args[0].pboolVal = &cancel;
-  DISPPARAMS params{args, nullptr, 7, 0};
-  events_.FireEvent(DISPID_BEFORENAVIGATE2, &params);
-  // A sink may have replaced the values; whatever they hold now is ours to free.
-  VariantClear(&url_value);
-  VariantClear(&flags);
-  VariantClear(&target_frame);
-  VariantClear(&post_data);
-  VariantClear(&headers);
+  DispatchArguments args;
+  args.AddBorrowed(DispatchVariant(browser))
+      .AddReference(url_value.Pointer())
+      .AddReference(flags.Pointer())
+      .AddReference(target_frame.Pointer())
+      .AddReference(post_data.Pointer())
+      .AddReference(headers.Pointer())
+      .AddReference(&cancel);
+  events_.FireEvent(DISPID_BEFORENAVIGATE2, args.Get());
   return cancel != VARIANT_FALSE;
 }
 
 void WebBrowser::FireBrowserEvent(DISPID dispid, WebBrowser* browser, const std::string& url) {
-  VARIANT url_value = BstrVariant(url);
-  VARIANT args[2] = {RefTo(&url_value), DispatchVariant(browser)};
-  DISPPARAMS params{args, nullptr, 2, 0};
-  events_.FireEvent(dispid, &params);
-  VariantClear(&url_value);
+  Variant url_value(url);
+  DispatchArguments args;
+  args.AddBorrowed(DispatchVariant(browser)).AddReference(url_value.Pointer());
+  events_.FireEvent(dispid, args.Get());
 }
 
 void WebBrowser::FireTextEvent(DISPID dispid, const std::string& text) {
-  VARIANT arg = BstrVariant(text);
-  DISPPARAMS params{&arg, nullptr, 1, 0};
-  events_.FireEvent(dispid, &params);
-  VariantClear(&arg);
+  DispatchArguments args;
+  args.Add(Variant(text));
+  events_.FireEvent(dispid, args.Get());
 }
 
 void WebBrowser::FireCommandStateChange(int32_t command, bool enable) {
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  args[0].vt = VT_BOOL;
-  args[0].boolVal = ToVariantBool(enable);
-  VariantInit(&args[1]);
-  args[1].vt = VT_I4;
-  args[1].lVal = command;
-  DISPPARAMS params{args, nullptr, 2, 0};
-  events_.FireEvent(DISPID_COMMANDSTATECHANGE, &params);
+  DispatchArguments args;
+  args.Add(Variant(command)).Add(Variant(enable));
+  events_.FireEvent(DISPID_COMMANDSTATECHANGE, args.Get());
 }
 
 // ---- IDispatch ----
@@ -365,13 +293,13 @@ HRESULT WebBrowser::get_Document(IDispatch** ppDisp) {
 HRESULT WebBrowser::get_LocationName(BSTR* LocationName) {
   if (LocationName == nullptr) return E_POINTER;
   *LocationName = nullptr;
-  return OnUiThread([&] { return PutText(title_.empty() ? url_ : title_, LocationName); });
+  return OnUiThread([&] { return PutText(LocationName, title_.empty() ? url_ : title_); });
 }
 
 HRESULT WebBrowser::get_LocationURL(BSTR* LocationURL) {
   if (LocationURL == nullptr) return E_POINTER;
   *LocationURL = nullptr;
-  return OnUiThread([&] { return PutText(url_, LocationURL); });
+  return OnUiThread([&] { return PutText(LocationURL, url_); });
 }
 
 HRESULT WebBrowser::get_Busy(VARIANT_BOOL* pBool) {
@@ -433,7 +361,7 @@ HRESULT WebBrowser::put_StatusBar(VARIANT_BOOL Value) {
 HRESULT WebBrowser::get_StatusText(BSTR* StatusText) {
   if (StatusText == nullptr) return E_POINTER;
   *StatusText = nullptr;
-  return OnUiThread([&] { return PutText(Frame()->StatusText(), StatusText); });
+  return OnUiThread([&] { return PutText(StatusText, Frame()->StatusText()); });
 }
 
 HRESULT WebBrowser::put_StatusText(BSTR StatusText) {

@@ -210,31 +210,25 @@ TEST_F(BrowserWindowTest, AutomationReachesTheBrowserByNameAndAsAService) {
   EXPECT_EQ(dispid_of(u"HWND"), -515);
 
   // Navigate2 with the URL and the optional arguments passed as VT_EMPTY.
-  VARIANT args[5];
-  for (VARIANT& a : args) VariantInit(&a);
   std::string url = server_.Url("/named.html");
-  args[4].vt = VT_BSTR;
-  args[4].bstrVal = SysAllocStringUtf8(url);
-  DISPPARAMS params{args, nullptr, 5, 0};
-  ASSERT_EQ(browser->Invoke(500, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+  DispatchArguments args;
+  args.Add(Variant(url)).Add(Variant()).Add(Variant()).Add(Variant()).Add(Variant());
+  ASSERT_EQ(browser->Invoke(500, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args.Get(), nullptr, nullptr, nullptr),
             S_OK);
-  VariantClear(&args[4]);
   ASSERT_TRUE(log->WaitFor(DISPID_DOCUMENTCOMPLETE, "/named.html"));
 
-  DISPPARAMS no_args{nullptr, nullptr, 0, 0};
-  VARIANT result;
-  VariantInit(&result);
-  ASSERT_EQ(browser->Invoke(211, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &no_args, &result, nullptr,
-                            nullptr),
+  DispatchArguments no_args;
+  Variant result;
+  ASSERT_EQ(browser->Invoke(211, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, no_args.Get(), result.Receive(),
+                            nullptr, nullptr),
             S_OK);
-  ASSERT_EQ(result.vt, VT_BSTR);
-  EXPECT_EQ(Text(result.bstrVal), url);
-  VariantClear(&result);
-  ASSERT_EQ(browser->Invoke(-515, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &no_args, &result, nullptr,
-                            nullptr),
+  ASSERT_EQ(result->vt, VT_BSTR);
+  EXPECT_EQ(Text(result->bstrVal), url);
+  ASSERT_EQ(browser->Invoke(-515, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, no_args.Get(), result.Receive(),
+                            nullptr, nullptr),
             S_OK);
-  ASSERT_EQ(result.vt, VT_I4);
-  EXPECT_EQ(result.lVal, static_cast<int32_t>(reinterpret_cast<intptr_t>(window.frame)));
+  ASSERT_EQ(result->vt, VT_I4);
+  EXPECT_EQ(result->lVal, static_cast<int32_t>(reinterpret_cast<intptr_t>(window.frame)));
 
   // A site asks the browser for itself as a service.
   ComPtr<IServiceProvider> services = window.browser.As<IServiceProvider>();

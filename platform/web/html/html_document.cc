@@ -46,12 +46,6 @@ std::u16string_view ReadyStateName(ReadyState state) {
   return u"uninitialized";
 }
 
-HRESULT PutText(BSTR* p, std::string_view text) {
-  if (p == nullptr) return E_POINTER;
-  *p = SysAllocStringUtf8(text);
-  return S_OK;
-}
-
 ServerLockCount g_document_class_locks;
 
 }  // namespace

@@ -161,40 +161,33 @@ TEST(TextRangeTest, FindTextSearchesInsideTheRangeAndSelectSelectsIt) {
 }
 
 TEST_F(DocumentTest, InvokeByNameReachesTheSameMembers) {
-  VARIANT title;
-  ASSERT_EQ(GetByName(document_.Get(), u"TITLE", &title), S_OK);  // names ignore case
-  ASSERT_EQ(title.vt, VT_BSTR);
-  EXPECT_EQ(Utf16ToUtf8(BstrView(title.bstrVal)), "The Page");
-  VariantClear(&title);
+  Variant title;
+  ASSERT_EQ(GetByName(document_.Get(), u"TITLE", title.Receive()), S_OK);  // names ignore case
+  ASSERT_EQ(title->vt, VT_BSTR);
+  EXPECT_EQ(Utf16ToUtf8(BstrView(title->bstrVal)), "The Page");
 
-  VARIANT body;
-  ASSERT_EQ(GetByName(document_.Get(), u"body", &body), S_OK);
-  ASSERT_EQ(body.vt, VT_DISPATCH);
-  VARIANT tag;
-  ASSERT_EQ(GetByName(body.pdispVal, u"tagName", &tag), S_OK);
-  EXPECT_EQ(Utf16ToUtf8(BstrView(tag.bstrVal)), "BODY");
-  VariantClear(&tag);
-  VariantClear(&body);
+  Variant body;
+  ASSERT_EQ(GetByName(document_.Get(), u"body", body.Receive()), S_OK);
+  ASSERT_EQ(body->vt, VT_DISPATCH);
+  Variant tag;
+  ASSERT_EQ(GetByName(body->pdispVal, u"tagName", tag.Receive()), S_OK);
+  EXPECT_EQ(Utf16ToUtf8(BstrView(tag->bstrVal)), "BODY");
 
   // A method with VARIANT parameters: all.item(4, 0) is the heading.
-  VARIANT all;
-  ASSERT_EQ(GetByName(document_.Get(), u"all", &all), S_OK);
+  Variant all;
+  ASSERT_EQ(GetByName(document_.Get(), u"all", all.Receive()), S_OK);
   DISPID item_id = DISPID_UNKNOWN;
   LPOLESTR item_name[] = {const_cast<LPOLESTR>(u"item")};
-  ASSERT_EQ(all.pdispVal->GetIDsOfNames(IID_NULL, item_name, 1, LOCALE_USER_DEFAULT, &item_id), S_OK);
-  VARIANT args[] = {IntVariant(0), IntVariant(4)};  // last argument first
-  DISPPARAMS call{args, nullptr, 2, 0};
-  VARIANT heading;
-  VariantInit(&heading);
-  ASSERT_EQ(all.pdispVal->Invoke(item_id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &call, &heading, nullptr,
-                                 nullptr),
+  ASSERT_EQ(all->pdispVal->GetIDsOfNames(IID_NULL, item_name, 1, LOCALE_USER_DEFAULT, &item_id), S_OK);
+  DispatchArguments call;
+  call.Add(Variant(int32_t{4})).Add(Variant(int32_t{0}));
+  Variant heading;
+  ASSERT_EQ(all->pdispVal->Invoke(item_id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, call.Get(),
+                                  heading.Receive(), nullptr, nullptr),
             S_OK);
-  ASSERT_EQ(heading.vt, VT_DISPATCH);
-  ASSERT_EQ(GetByName(heading.pdispVal, u"id", &tag), S_OK);
-  EXPECT_EQ(Utf16ToUtf8(BstrView(tag.bstrVal)), "top");
-  VariantClear(&tag);
-  VariantClear(&heading);
-  VariantClear(&all);
+  ASSERT_EQ(heading->vt, VT_DISPATCH);
+  ASSERT_EQ(GetByName(heading->pdispVal, u"id", tag.Receive()), S_OK);
+  EXPECT_EQ(Utf16ToUtf8(BstrView(tag->bstrVal)), "top");
 
   VARIANT nothing;
   EXPECT_EQ(GetByName(document_.Get(), u"cookie", &nothing), DISP_E_UNKNOWNNAME);

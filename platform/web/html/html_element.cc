@@ -41,18 +41,6 @@ constexpr DescribedInterface kElement{kElementGetDescription, kElementGetAdapter
 
 }  // namespace
 
-HRESULT HtmlElement::PutText(BSTR* p, std::string_view text) {
-  if (p == nullptr) return E_POINTER;
-  *p = SysAllocStringUtf8(text);
-  return S_OK;
-}
-
-HRESULT HtmlElement::PutBool(VARIANT_BOOL* p, bool value) {
-  if (p == nullptr) return E_POINTER;
-  *p = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
-}
-
 std::string HtmlElement::Text(BSTR text) { return Utf16ToUtf8(BstrView(text)); }
 
 void HtmlElement::Bind(HtmlDocument& document, Node& node) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/bstr.h"     // PutText
+#include "platform/com/variant.h"  // PutBool
 #include "platform/web/html/html_dispatch.h"
 #include "platform/web/html/html_document.h"
 
@@ -45,8 +47,6 @@ class HtmlElement : public IHTMLElement {
   // The element object of `form` as IHTMLFormElement into *p; null without a form.
   HRESULT FormObject(Node* form, IHTMLFormElement** p);
 
-  static HRESULT PutText(BSTR* p, std::string_view text);
-  static HRESULT PutBool(VARIANT_BOOL* p, bool value);
   static std::string Text(BSTR text);
 
  private:

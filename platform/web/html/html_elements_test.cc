@@ -114,15 +114,14 @@ TEST_F(ElementsTest, ElementObjectsKeepTheirIdentity) {
   held.Reset();
   ComPtr<IHTMLElement> again = ById("div").As<IHTMLElement>();
   EXPECT_EQ(ReadText(again.Get(), &IHTMLElement::get_id), "div");
-  VARIANT attribute;
+  Variant attribute;
   BStr id = BStr::FromUtf8("ID");
-  ASSERT_EQ(again->getAttribute(id.Get(), 0, &attribute), S_OK);
-  ASSERT_EQ(attribute.vt, VT_BSTR);
-  EXPECT_EQ(Utf16ToUtf8(BstrView(attribute.bstrVal)), "div");
-  VariantClear(&attribute);
+  ASSERT_EQ(again->getAttribute(id.Get(), 0, attribute.Receive()), S_OK);
+  ASSERT_EQ(attribute->vt, VT_BSTR);
+  EXPECT_EQ(Utf16ToUtf8(BstrView(attribute->bstrVal)), "div");
   BStr absent = BStr::FromUtf8("title");
-  ASSERT_EQ(again->getAttribute(absent.Get(), 0, &attribute), S_OK);
-  EXPECT_EQ(attribute.vt, VT_NULL);
+  ASSERT_EQ(again->getAttribute(absent.Get(), 0, attribute.Receive()), S_OK);
+  EXPECT_EQ(attribute->vt, VT_NULL);
 }
 
 // What a frame's browser is to the element: any object with the browser's interface.

@@ -147,30 +147,23 @@ TEST_F(FormsTest, FieldsFoundByNameOrIdThroughTheFormsItem) {
 
 TEST_F(FormsTest, FieldsAreReachedByNameThroughInvoke) {
   ComPtr<IDispatch> user = Field(0);
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  BStr carol = BStr::FromUtf8("carol");
-  value.bstrVal = carol.Get();
-  ASSERT_EQ(PutByName(user.Get(), u"value", value), S_OK);
-  VARIANT read;
-  ASSERT_EQ(GetByName(user.Get(), u"value", &read), S_OK);
-  EXPECT_EQ(Utf16ToUtf8(BstrView(read.bstrVal)), "carol");
-  VariantClear(&read);
+  Variant value("carol");
+  ASSERT_EQ(PutByName(user.Get(), u"value", value.Get()), S_OK);
+  Variant read;
+  ASSERT_EQ(GetByName(user.Get(), u"value", read.Receive()), S_OK);
+  EXPECT_EQ(Utf16ToUtf8(BstrView(read->bstrVal)), "carol");
 
-  VARIANT checked;
-  VariantInit(&checked);
-  checked.vt = VT_BOOL;
-  checked.boolVal = VARIANT_FALSE;
-  ASSERT_EQ(PutByName(Field(2).Get(), u"status", checked), S_OK);
+  ASSERT_EQ(PutByName(Field(2).Get(), u"status", Variant(false).Get()), S_OK);
   EXPECT_FALSE(model_->All()[6]->Status());
 
   // A put without the put's named argument is refused.
   DISPID id = DISPID_UNKNOWN;
   LPOLESTR names[] = {const_cast<LPOLESTR>(u"value")};
   ASSERT_EQ(user->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-  DISPPARAMS unnamed{&value, nullptr, 1, 0};
-  EXPECT_EQ(user->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &unnamed, nullptr, nullptr, nullptr),
+  DispatchArguments unnamed;
+  unnamed.Add(value);
+  EXPECT_EQ(user->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, unnamed.Get(), nullptr, nullptr,
+                         nullptr),
             DISP_E_PARAMNOTFOUND);
 }
 

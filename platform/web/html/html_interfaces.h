@@ -40,8 +40,6 @@ struct IHTMLFiltersCollection;
   virtual HRESULT get_##name(VARIANT* p) HTML_NOT_IMPLEMENTED
 
 constexpr DISPID DISPID_READYSTATE = -525;
-// The named argument of a property put.
-constexpr DISPID DISPID_PROPERTYPUT = -3;
 
 // ---- Document ----
 

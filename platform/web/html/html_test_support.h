@@ -54,9 +54,9 @@ inline HRESULT GetByName(IDispatch* object, const char16_t* name, VARIANT* resul
   LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) return hr;
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  DispatchArguments none;
   VariantInit(result);
-  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, result, nullptr, nullptr);
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, none.Get(), result, nullptr, nullptr);
 }
 
 // Invokes a property put by name through IDispatch.
@@ -65,7 +65,8 @@ inline HRESULT PutByName(IDispatch* object, const char16_t* name, VARIANT value)
   LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) return hr;
-  DISPID named = DISPID_PROPERTYPUT;
-  DISPPARAMS params{&value, &named, 1, 1};
-  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+  DispatchArguments params;
+  params.AddBorrowed(value).NamePropertyPut();
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, params.Get(), nullptr, nullptr,
+                        nullptr);
 }

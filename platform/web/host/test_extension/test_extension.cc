@@ -42,18 +42,13 @@ std::string BrowserName(IUnknown* site) {
   if (site == nullptr || FAILED(site->QueryInterface(IID_IServiceProvider, services.ReceiveVoid()))) return "none";
   ComPtr<IDispatch> browser;
   if (FAILED(services->QueryService(kTestSidWebBrowserApp, kTestIidWebBrowser2, browser.ReceiveVoid()))) return "none";
-  DISPPARAMS no_args{};
-  VARIANT name;
-  VariantInit(&name);
-  if (FAILED(browser->Invoke(kTestDispidLocationName, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &no_args,
-                             &name, nullptr, nullptr)) ||
-      name.vt != VT_BSTR) {
-    VariantClear(&name);
+  DispatchArguments no_args;
+  Variant name;
+  if (FAILED(browser->Invoke(kTestDispidLocationName, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                             no_args.Get(), name.Receive(), nullptr, nullptr)) ||
+      name->vt != VT_BSTR)
     return "none";
-  }
-  std::string text = Utf16ToUtf8(std::u16string_view(name.bstrVal, SysStringLen(name.bstrVal)));
-  VariantClear(&name);
-  return text;
+  return name.Text();
 }
 
 class TestHelper final : public ComObject<IObjectWithSite> {
