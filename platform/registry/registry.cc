@@ -50,7 +50,19 @@ std::vector<std::string> RootsOfHive(const std::string& root_name) {
   return roots;
 }
 
-thread_local std::string damaged_hive;
+// The hive file whose damage the thread's last call met. Static state may call the
+// registry while the process ends, after this thread's own objects are gone: from then
+// on the file is no longer recorded (`damaged_hive_gone` needs no destruction itself).
+thread_local bool damaged_hive_gone = false;
+struct DamagedHive {
+  std::string file;
+  ~DamagedHive() { damaged_hive_gone = true; }
+};
+thread_local DamagedHive damaged_hive;
+
+void RecordDamagedHive(std::string_view file) {
+  if (!damaged_hive_gone) damaged_hive.file = file;
+}
 
 // The key a handle refers to, resolved in its hive.
 class Target {
@@ -107,7 +119,7 @@ class Target {
 
   // Records the outcome for RegistryDamagedHiveFile.
   LSTATUS Finish(DWORD status) const {
-    if (status != ERROR_SUCCESS) damaged_hive = status == ERROR_BADDB ? key_.hive : "";
+    if (status != ERROR_SUCCESS) RecordDamagedHive(status == ERROR_BADDB ? key_.hive : "");
     return static_cast<LSTATUS>(status);
   }
 
@@ -123,7 +135,7 @@ class Target {
 };
 
 LSTATUS Fail(DWORD status) {
-  damaged_hive.clear();
+  RecordDamagedHive("");
   return static_cast<LSTATUS>(status);
 }
 
@@ -323,4 +335,4 @@ std::string RegistryHiveFile(HKEY root) {
   return key ? key->hive : "";
 }
 
-std::string RegistryDamagedHiveFile() { return damaged_hive; }
+std::string RegistryDamagedHiveFile() { return damaged_hive_gone ? std::string() : damaged_hive.file; }

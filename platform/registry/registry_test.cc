@@ -646,6 +646,14 @@ TEST_F(RegistryTest, ReadsFromStaticDestructorsAtExit) {
   std::string out;
   EXPECT_EQ(RunHelper({"get-at-exit", "Software\\Shared", "late"}, &out), 0) << out;
   EXPECT_EQ(out, "still herestill here");  // the value is stored without a terminator
+
+  // A failure then is told as any failure is: the damaged hive's name, which the first
+  // failure kept for this thread, is replaced once more while the process ends.
+  UseHome(root_ + "/damaged-home-with-a-name-longer-than-short-strings");
+  std::filesystem::create_directories(std::filesystem::path(UserHive()).parent_path());
+  WriteWholeFile(UserHive(), std::string(10000, '\x17'));
+  EXPECT_EQ(RunHelper({"get-at-exit", "Software\\Shared", "late"}, &out), 1) << out;
+  EXPECT_EQ(out, "error 1009 in open\nerror 1009 in open\n");
 }
 
 TEST_F(RegistryTest, ProcessesStartingTogetherOnANewHive) {
