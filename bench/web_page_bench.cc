@@ -19,7 +19,7 @@
 #include "bench/home_scope.h"
 #include "bench/goals.h"
 #include "extension/settings/first_run.h"
-#include "platform/inet/test_http_server.h"
+#include "testing/test_http_server.h"
 #include "platform/web/dom/document.h"
 #include "tools/tkbrowser/browser_windows.h"
 #include "tools/tkbrowser/command_error.h"

@@ -13,7 +13,7 @@
 
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/server_test_support.h"
-#include "platform/base/test_program.h"
+#include "testing/test_program.h"
 #include "platform/registry/registry.h"
 
 namespace {

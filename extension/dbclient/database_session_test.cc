@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/server/db_proxies.h"
-#include "dbserver/server/server_processes.h"
+#include "testing/server_processes.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/session_test_support.h"

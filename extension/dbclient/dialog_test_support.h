@@ -15,7 +15,7 @@
 #include "dbserver/engine/db_errors.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
-#include "dbserver/server/server_processes.h"
+#include "testing/server_processes.h"
 #include "extension/dbclient/session_test_support.h"
 #include "platform/com/bstr.h"
 #include "platform/com/class_factory.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "extension/dbclient/login_state.h"
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/registry/registry.h"
 #include "platform/win/window.h"
 

@@ -15,7 +15,7 @@
 
 #include "extension/module/module_ids.h"
 #include "extension/module/registry_snapshot.h"
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/com/class_factory.h"
 #include "platform/web/host/extension_contracts.h"
 #include "platform/web/host/extension_registry.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "extension/module/registry_snapshot.h"
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/base/user_state.h"
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/dialogs/dialog.h"

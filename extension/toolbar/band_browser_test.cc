@@ -17,7 +17,7 @@
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/com/bstr.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/web_browser.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_crashed_save.h"
+#include "testing/test_crashed_save.h"
 
 namespace {
 

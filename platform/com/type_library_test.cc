@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/com/test_thing.h"
 #include "platform/registry/registry.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/base/test_resources.h"
+#include "testing/test_resources.h"
 #include "platform/rpc/activity.h"
 #include "platform/rpc/frame.h"
 

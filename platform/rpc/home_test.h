@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/base/user_state.h"
 
 class HomeTest : public testing::Test {

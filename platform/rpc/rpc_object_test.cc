@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/base/test_eventually.h"
+#include "testing/test_eventually.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/safearray.h"
 #include "platform/registry/registry.h"

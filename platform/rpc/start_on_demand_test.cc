@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/test_eventually.h"
-#include "platform/base/test_program.h"
+#include "testing/test_eventually.h"
+#include "testing/test_program.h"
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
 #include "platform/rpc/home_test.h"

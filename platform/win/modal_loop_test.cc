@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/win/message_recorder.h"
+#include "testing/message_recorder.h"
 #include "platform/win/window.h"
 
 namespace {

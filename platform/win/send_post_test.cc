@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/win/message_recorder.h"
+#include "testing/message_recorder.h"
 #include "platform/win/window.h"
 
 namespace {

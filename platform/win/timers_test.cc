@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/clock.h"
-#include "platform/win/message_recorder.h"
+#include "testing/message_recorder.h"
 #include "platform/win/window.h"
 
 namespace {

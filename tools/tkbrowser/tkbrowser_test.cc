@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/web/host/test_extension/test_extension.h"
 #include "tools/tksite/site_server.h"
 

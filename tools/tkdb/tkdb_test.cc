@@ -26,9 +26,9 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/engine/db_errors.h"
-#include "dbserver/server/server_processes.h"
-#include "platform/base/test_home.h"
-#include "platform/base/test_program.h"
+#include "testing/server_processes.h"
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 #include "tools/tkdb/error_names.h"
 #include "tools/tkdb/words.h"
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"

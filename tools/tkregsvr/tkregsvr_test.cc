@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"

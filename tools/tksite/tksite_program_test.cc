@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_program.h"
+#include "testing/test_program.h"
 #include "tools/tksite/http_test_client.h"
 
 extern char** environ;

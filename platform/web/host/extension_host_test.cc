@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/registry/registry.h"

@@ -1,4 +1,4 @@
-#include "platform/win/message_recorder.h"
+#include "testing/message_recorder.h"
 
 #include <memory>
 #include <utility>

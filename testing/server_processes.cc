@@ -1,4 +1,4 @@
-#include "dbserver/server/server_processes.h"
+#include "testing/server_processes.h"
 
 #include <fcntl.h>
 #include <signal.h>
