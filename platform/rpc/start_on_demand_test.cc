@@ -155,7 +155,7 @@ TEST_F(StartOnDemandTest, FiftyClientsTogetherStartOneServer) {
 }
 
 TEST_F(StartOnDemandTest, AServerStartedByAPipedClientKeepsNoneOfItsStreams) {
-  TestProgram client(kHelper.c_str(), {"client", "Echo", kHelper, kIdleMs}, /*merge_errors=*/true);
+  TestProgram client(kHelper.c_str(), {"client", "Echo", kHelper, kIdleMs}, TestProgram::Errors::kMerged);
   ASSERT_TRUE(client.started());
   // The output ends with the client, while the server it started goes on running.
   EXPECT_TRUE(client.ReadToEnd(std::chrono::seconds(30))) << client.output();

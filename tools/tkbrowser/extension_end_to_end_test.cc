@@ -127,7 +127,7 @@ Outcome RunProgram(const fs::path& folder, const char* program, const Words& arg
 // at the end.
 class PipedBrowser {
  public:
-  explicit PipedBrowser(const Words& args = {}) : program_(TKBROWSER_PROGRAM, args, /*merge_errors=*/true) {}
+  explicit PipedBrowser(const Words& args = {}) : program_(TKBROWSER_PROGRAM, args, TestProgram::Errors::kMerged) {}
 
   bool started() const { return program_.started(); }
 

@@ -73,7 +73,7 @@ TEST_F(TksiteProgramTest, ServesTheFolderAtThePortItWritesAndEndsOnSigterm) {
 }
 
 TEST_F(TksiteProgramTest, HelpSaysWhatItDoesAndHowToStopIt) {
-  TestProgram help(TKSITE_PROGRAM, {"--help"}, /*merge_errors=*/true);
+  TestProgram help(TKSITE_PROGRAM, {"--help"}, TestProgram::Errors::kMerged);
   ASSERT_TRUE(help.started());
   EXPECT_TRUE(help.ReadToEnd(std::chrono::seconds(30)));
   EXPECT_EQ(help.Wait(), 0);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/registry_values.h"
 #include "testing/test_home.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
@@ -193,11 +194,7 @@ TEST_F(ExtensionHostTest, LoadAttachesHelperAndToolbarAndListsBarsAndMenuItems) 
 }
 
 TEST_F(ExtensionHostTest, ABrokenRegistrationLeavesTheOthersLoading) {
-  HKEY key = nullptr;
-  std::string missing = std::string(kHelperObjectsKey) + "\\{00000000-1111-2222-3333-444444444444}";
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, missing.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  CreateKey(HKEY_LOCAL_MACHINE, std::string(kHelperObjectsKey) + "\\{00000000-1111-2222-3333-444444444444}");
 
   ExtensionHost host(frame_.windows, browser_.Get());
   host.LoadExtensions();
