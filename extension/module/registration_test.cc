@@ -17,27 +17,16 @@
 #include "platform/web/host/extension_contracts.h"
 #include "platform/web/host/extension_registry.h"
 #include "testing/registry_values.h"
+#include "testing/server_registration.h"
 #include "testing/test_home.h"
-#include "testing/test_program.h"
 
 namespace {
 
 const std::string kModule = TAVISKO_MODULE;
 
-// tkregsvr run with `args` to its end, its output and errors together.
-ProgramOutcome RunTkregsvr(const std::vector<std::string>& args) {
-  return RunProgram(TKREGSVR_PROGRAM, args, "", TestProgram::Errors::kMerged);
-}
+void Register() { RegisterServer(TKREGSVR_PROGRAM, kModule); }
 
-void Register() {
-  ProgramOutcome result = RunTkregsvr({kModule});
-  ASSERT_EQ(result.status, 0) << result.out;
-}
-
-void Unregister() {
-  ProgramOutcome result = RunTkregsvr({"-u", kModule});
-  ASSERT_EQ(result.status, 0) << result.out;
-}
+void Unregister() { UnregisterServer(TKREGSVR_PROGRAM, kModule); }
 
 // The module's own DllRegisterServer, called in this process.
 HRESULT RegisterInProcess() {
@@ -270,7 +259,7 @@ TEST(RegistrationTest, OnlyFailuresOfTheClassesAreReported) {
 
     EXPECT_EQ(RegisterInProcess(), machine ? HRESULT_FROM_WIN32(ERROR_BADDB) : S_OK) << hive;
     if (machine) {
-      ProgramOutcome result = RunTkregsvr({kModule});
+      ProgramOutcome result = RunTkregsvr(TKREGSVR_PROGRAM, {kModule});
       EXPECT_EQ(result.status, 1);
       EXPECT_NE(result.out.find("0x800703F1"), std::string::npos) << result.out;
     } else {

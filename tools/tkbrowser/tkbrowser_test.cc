@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/web/host/test_extension/test_extension.h"
+#include "testing/server_registration.h"
 #include "testing/test_home.h"
 #include "testing/test_program.h"
 #include "tools/tksite/site_server.h"
@@ -403,8 +404,7 @@ TEST_F(TkbrowserTest, PipedCommandsGoOnAfterAFailure) {
 class TkbrowserBandTest : public TkbrowserTest {
  protected:
   void SetUp() override {
-    ProgramOutcome registered = RunProgram(TKREGSVR_PROGRAM, {TEST_EXTENSION});
-    ASSERT_EQ(registered.status, 0) << registered.err;
+    ASSERT_NO_FATAL_FAILURE(RegisterServer(TKREGSVR_PROGRAM, TEST_EXTENSION));
   }
 
   std::string OpenFrontPage() const { return "open " + Url("/index.html") + "\nwait-loaded\n"; }

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
-#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,17 +13,15 @@
 #include "platform/registry/registry.h"
 #include "platform/web/host/test_extension/test_extension.h"
 #include "testing/registry_values.h"
+#include "testing/server_registration.h"
 #include "testing/test_home.h"
-#include "testing/test_program.h"
 
 namespace {
 
 using Words = std::vector<std::string>;
 
 // tkregsvr run with `args` to its end, its output and errors together in `out`.
-ProgramOutcome RunTkregsvr(const Words& args) {
-  return RunProgram(TKREGSVR_PROGRAM, args, "", TestProgram::Errors::kMerged);
-}
+ProgramOutcome RunTkregsvr(const Words& args) { return ::RunTkregsvr(TKREGSVR_PROGRAM, args); }
 
 // The arguments as a command line shows them, for failure messages.
 std::string Shown(const Words& args) {

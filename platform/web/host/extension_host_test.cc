@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/registry_values.h"
+#include "testing/server_registration.h"
 #include "testing/test_home.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
@@ -51,12 +52,6 @@ std::vector<std::string> CallsOf(const std::vector<Call>& calls, const std::stri
     if (call.object == object) texts.push_back(call.Text());
   }
   return texts;
-}
-
-int RunRegsvr(const std::string& arguments) {
-  std::string command = std::string("'") + TKREGSVR_PROGRAM + "' " + arguments + " >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The browser object of a window as the host sees it: an IDispatch whose
@@ -153,7 +148,7 @@ const std::string kAllInfo = "mask=127";
 
 class ExtensionHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(RunRegsvr(std::string("'") + TEST_EXTENSION + "'"), 0); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(RegisterServer(TKREGSVR_PROGRAM, TEST_EXTENSION)); }
 
   TestHome home_;
   TestFrame frame_;
@@ -361,7 +356,7 @@ TEST_F(ExtensionHostTest, TwoWindowsOnTwoThreadsHostTheirOwnObjects) {
 }
 
 TEST_F(ExtensionHostTest, UnregisteringRemovesEverythingTheHostReads) {
-  ASSERT_EQ(RunRegsvr(std::string("-u '") + TEST_EXTENSION + "'"), 0);
+  ASSERT_NO_FATAL_FAILURE(UnregisterServer(TKREGSVR_PROGRAM, TEST_EXTENSION));
 
   ExtensionHost host(frame_.windows, browser_.Get());
   host.LoadExtensions();
