@@ -13,7 +13,7 @@
 #include "testing/test_eventually.h"
 #include "testing/test_home.h"
 #include "testing/test_program.h"
-#include "tools/tksite/http_test_client.h"
+#include "testing/http_test_client.h"
 
 namespace {
 
