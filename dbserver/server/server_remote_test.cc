@@ -24,11 +24,7 @@
 #include "dbserver/server/connection_object.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
-#include "testing/server_processes.h"
 #include "dbserver/server/server_test_support.h"
-#include "testing/test_eventually.h"
-#include "testing/test_program.h"
-#include "testing/test_resources.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/safearray.h"
@@ -36,6 +32,10 @@
 #include "platform/rpc/frame.h"
 #include "platform/rpc/local_server.h"
 #include "platform/rpc/start_on_demand.h"
+#include "testing/server_processes.h"
+#include "testing/test_eventually.h"
+#include "testing/test_program.h"
+#include "testing/test_resources.h"
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "testing/registry_values.h"
-#include "testing/test_eventually.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/safearray.h"
 #include "platform/registry/registry.h"
@@ -24,6 +22,8 @@
 #include "platform/rpc/rpc_test_object.h"
 #include "platform/rpc/start_on_demand.h"
 #include "platform/rpc/wire_message.h"
+#include "testing/registry_values.h"
+#include "testing/test_eventually.h"
 
 extern char** environ;
 

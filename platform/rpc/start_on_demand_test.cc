@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_eventually.h"
-#include "testing/test_program.h"
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
 #include "platform/rpc/home_test.h"
 #include "platform/rpc/run_folder.h"
+#include "testing/test_eventually.h"
+#include "testing/test_program.h"
 
 namespace {
 

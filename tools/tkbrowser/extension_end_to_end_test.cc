@@ -23,8 +23,6 @@
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
-#include "testing/test_home.h"
-#include "testing/test_program.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
@@ -36,6 +34,8 @@
 #include "platform/win/automation/automation.h"
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/window.h"
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 #include "tools/tksite/site_server.h"
 
 extern char** environ;

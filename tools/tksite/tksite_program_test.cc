@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/http_test_client.h"
 #include "testing/test_eventually.h"
 #include "testing/test_home.h"
 #include "testing/test_program.h"
-#include "testing/http_test_client.h"
 
 namespace {
 

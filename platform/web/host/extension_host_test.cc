@@ -9,15 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/registry_values.h"
-#include "testing/server_registration.h"
-#include "testing/test_home.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/registry/registry.h"
 #include "platform/web/browser/rebar.h"
 #include "platform/web/host/test_extension/test_extension.h"
 #include "platform/win/window.h"
+#include "testing/registry_values.h"
+#include "testing/server_registration.h"
+#include "testing/test_home.h"
+#include "testing/test_window.h"
 
 namespace {
 
@@ -91,29 +92,16 @@ class TestBrowser final : public ComObject<IDispatch, IServiceProvider> {
   std::string name_;
 };
 
-LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 // A browser frame's windows made on the calling thread: a frame with a rebar (the
 // browser's rebar control) and a hidden explorer-bar area.
 struct TestFrame {
   TestFrame() {
-    static const bool registered = [] {
-      RegisterRebarClass();
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = PlainWindowProc;
-      wc.lpszClassName = "TkTestPlainWindow";
-      return RegisterClassExA(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    windows.frame = CreateWindowExA(0, "TkTestPlainWindow", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
-                                    600, nullptr, nullptr, nullptr, nullptr);
+    RegisterRebarClass();
+    windows.frame = CreatePlainWindow("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 800, 600});
+    EXPECT_NE(windows.frame, nullptr);
     windows.rebar = CreateWindowExA(0, REBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 800, 100, windows.frame,
                                     nullptr, nullptr, nullptr);
-    windows.explorer_bar_area = CreateWindowExA(0, "TkTestPlainWindow", "", WS_CHILD, 0, 100, 250, 500,
-                                                windows.frame, nullptr, nullptr, nullptr);
+    windows.explorer_bar_area = CreatePlainWindow("", WS_CHILD, {0, 100, 250, 600}, windows.frame);
   }
   ~TestFrame() { DestroyWindow(windows.frame); }
 

@@ -7,8 +7,8 @@
 
 #include "platform/com/class_factory.h"
 #include "platform/com/connection_point.h"
-#include "testing/test_http_server.h"
 #include "platform/web/html/html_test_support.h"
+#include "testing/test_http_server.h"
 
 namespace {
 
