@@ -217,14 +217,18 @@ class TestProgram {
   // least a page), so that a test that stops reading fills it soon; true when it did.
   bool SetOutputCapacity(int bytes) { return ::fcntl(output_, F_SETPIPE_SZ, bytes) == bytes; }
   // Stops the program with SIGSTOP and waits until it has stopped; true on success.
+  // These calls do nothing (false, -1) for a program that did not start or was waited
+  // for: its process id of -1 would name every process to kill and any child to waitpid.
   bool Stop() {
     int status = 0;
-    return ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ &&
+           WIFSTOPPED(status);
   }
   // Lets a stopped program go on (SIGCONT).
-  bool Continue() { return ::kill(pid_, SIGCONT) == 0; }
+  bool Continue() { return pid_ > 0 && ::kill(pid_, SIGCONT) == 0; }
   // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1.
   int Wait(int signal = 0) {
+    if (pid_ <= 0) return -1;
     if (signal != 0) ::kill(pid_, signal);
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_) return -1;

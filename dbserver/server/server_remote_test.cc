@@ -50,7 +50,6 @@ std::vector<pid_t> ServerChildren() { return ::ServerChildren(TKDBSVR_PATH); }
 class ClientProcess {
  public:
   ~ClientProcess() {
-    if (killed_) return;
     program_.CloseInput();
     program_.Wait();
   }
@@ -62,14 +61,10 @@ class ClientProcess {
     return ReadLine();
   }
   // Ends the client with its connection still open, as a crash would.
-  void Kill() {
-    program_.Wait(SIGKILL);
-    killed_ = true;
-  }
+  void Kill() { program_.Wait(SIGKILL); }
 
  private:
   TestProgram program_{TKDB_REMOTE_CLIENT, {}};
-  bool killed_ = false;
 };
 
 // The file's bytes ("" when it does not exist).
