@@ -16,11 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "bench/home_scope.h"
 #include "bench/goals.h"
+#include "bench/home_scope.h"
 #include "extension/settings/first_run.h"
-#include "platform/inet/test_http_server.h"
 #include "platform/web/dom/document.h"
+#include "testing/test_http_server.h"
 #include "tools/tkbrowser/browser_windows.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/page_actions.h"

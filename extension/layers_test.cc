@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
-#include "platform/base/test_program.h"
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ class LayerCheckTest : public ::testing::TestWithParam<LayerCase> {
       std::filesystem::create_directories(file.parent_path());
       std::ofstream(file) << text;
     }
-    TestProgram check(CMAKE_PROGRAM, {"-DROOT=" + home_.path(), "-DLAYERS=" LAYER_TABLE, "-P", LAYER_CHECK}, true);
+    TestProgram check(CMAKE_PROGRAM, {"-DROOT=" + home_.path(), "-DLAYERS=" LAYER_TABLE, "-P", LAYER_CHECK},
+                      TestProgram::Errors::kMerged);
     EXPECT_TRUE(check.started());
     EXPECT_TRUE(check.ReadToEnd(std::chrono::minutes(1)));
     output = check.output();

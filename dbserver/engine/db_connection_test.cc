@@ -18,10 +18,10 @@
 #include "dbserver/engine/time_text.h"
 #include "platform/base/clock.h"
 #include "platform/base/file.h"
-#include "platform/base/test_crashed_save.h"
 #include "platform/base/text.h"
 #include "platform/com/safearray.h"
 #include "platform/xml/xml_document.h"
+#include "testing/test_crashed_save.h"
 
 namespace {
 

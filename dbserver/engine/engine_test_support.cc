@@ -1,10 +1,7 @@
 #include "dbserver/engine/engine_test_support.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -95,15 +92,7 @@ void EventRecorder::DatabaseLogoutNow() {
   ++logout;
 }
 
-void EngineTest::SetUp() {
-  char pattern[] = "/tmp/tkengine.XXXXXX";
-  folder_ = mkdtemp(pattern);
-}
-
-void EngineTest::TearDown() {
-  FailFileStepForTesting(0);
-  std::filesystem::remove_all(folder_);
-}
+void EngineTest::TearDown() { FailFileStepForTesting(0); }
 
 void EngineTest::CreateDatabase(CDBConnection& connection, const std::string& name,
                                 std::u16string_view master) {

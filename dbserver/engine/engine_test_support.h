@@ -13,6 +13,7 @@
 #include "dbserver/engine/db_connection.h"
 #include "dbserver/engine/db_events.h"
 #include "platform/com/bstr.h"
+#include "testing/test_home.h"
 
 // A BSTR argument that lives until the end of the full expression.
 inline BStr B(std::u16string_view text) { return BStr(text); }
@@ -46,10 +47,9 @@ class EventRecorder : public DBConnectionEvents {
   std::vector<std::thread> probes_;
 };
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards; no file step is left failing.
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override;
   void TearDown() override;
 
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
@@ -57,5 +57,6 @@ class EngineTest : public ::testing::Test {
   void CreateDatabase(CDBConnection& connection, const std::string& name,
                       std::u16string_view master = u"secret");
 
-  std::string folder_;
+  TestFolder test_folder_{"tkengine"};
+  const std::string folder_ = test_folder_.path();
 };

@@ -9,7 +9,7 @@
 
 #include "dbserver/server/server_test_support.h"
 #include "platform/base/clock.h"
-#include "platform/base/test_eventually.h"
+#include "testing/test_eventually.h"
 
 namespace {
 

@@ -1,61 +1,23 @@
 // TKDBSvr as a real process: its registration switches and its idle exit.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/server_test_support.h"
-#include "platform/base/test_program.h"
 #include "platform/registry/registry.h"
+#include "testing/registry_values.h"
+#include "testing/test_program.h"
 
 namespace {
 
 // Runs the server with one argument and gives its exit status (-1 when it did not
 // end within `limit`).
 int RunServerProcess(const char* argument, std::chrono::seconds limit) {
-  pid_t child = fork();
-  if (child == 0) {
-    execl(TKDBSVR_PATH, TKDBSVR_PATH, argument, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The text of a value below HKEY_CLASSES_ROOT; nullopt when the key or value is missing.
-std::optional<std::string> ClassesValue(const std::string& key_path, const char* value_name = nullptr) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  char data[1024];
-  DWORD size = sizeof data, type = 0;
-  LSTATUS status = RegQueryValueExA(key, value_name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS || type != REG_SZ || size == 0) return std::nullopt;
-  return std::string(data, size - 1);
-}
-
-bool KeyExists(const std::string& key_path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  return TestProgram(TKDBSVR_PATH, {argument}).Finish(limit).status;
 }
 
 using ServerProcessTest = ServerTest;
@@ -68,11 +30,7 @@ TEST_F(ServerProcessTest, RegServerWritesTheEntriesAndUnregServerRemovesThem) {
   const std::string executable = std::filesystem::canonical(TKDBSVR_PATH);
 
   // Left by an older registration: replaced with the whole class key.
-  HKEY stale = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (manager + "\\InprocServer32").c_str(), 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &stale, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(stale);
+  CreateKey(HKEY_CLASSES_ROOT, manager + "\\InprocServer32");
 
   ASSERT_EQ(RunServerProcess("/RegServer", std::chrono::seconds(30)), 0);
   const struct {
@@ -104,17 +62,17 @@ TEST_F(ServerProcessTest, RegServerWritesTheEntriesAndUnregServerRemovesThem) {
       {"Interface\\" + GuidToString(_IDBConnectionEvents::kIid), nullptr, "_IDBConnectionEvents"},
   };
   for (const auto& entry : entries) {
-    EXPECT_EQ(ClassesValue(entry.key, entry.value), entry.expected) << entry.key;
+    EXPECT_EQ(TextValueOf(HKEY_CLASSES_ROOT, entry.key, entry.value), entry.expected) << entry.key;
   }
-  EXPECT_TRUE(KeyExists(manager + "\\Programmable"));
-  EXPECT_FALSE(KeyExists(manager + "\\InprocServer32"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, manager + "\\Programmable"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, manager + "\\InprocServer32"));
 
   ASSERT_EQ(RunServerProcess("-UNREGserver", std::chrono::seconds(30)), 0);
-  for (const auto& entry : entries) EXPECT_FALSE(KeyExists(entry.key)) << entry.key;
-  EXPECT_FALSE(KeyExists("TKDBSvr.DBObjMgr"));
-  EXPECT_FALSE(KeyExists(manager + "\\Programmable"));
-  EXPECT_TRUE(KeyExists("AppID"));
-  EXPECT_TRUE(KeyExists("CLSID"));
+  for (const auto& entry : entries) EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, entry.key)) << entry.key;
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "TKDBSvr.DBObjMgr"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, manager + "\\Programmable"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "AppID"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
 }
 
 TEST_F(ServerProcessTest, HelpPrintsTheSwitchesAndAnUnknownWordIsAUsageError) {
@@ -124,7 +82,7 @@ TEST_F(ServerProcessTest, HelpPrintsTheSwitchesAndAnUnknownWordIsAUsageError) {
   } cases[] = {{"--help", 0}, {"--bogus", 2}, {"db.xml", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
-    TestProgram server(TKDBSVR_PATH, {c.argument}, /*merge_errors=*/true);
+    TestProgram server(TKDBSVR_PATH, {c.argument}, TestProgram::Errors::kMerged);
     ASSERT_TRUE(server.started());
     EXPECT_TRUE(server.ReadToEnd(std::chrono::seconds(30)));
     EXPECT_EQ(server.Wait(), c.status);

@@ -24,10 +24,7 @@
 #include "dbserver/server/connection_object.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
-#include "dbserver/server/server_processes.h"
 #include "dbserver/server/server_test_support.h"
-#include "platform/base/test_eventually.h"
-#include "platform/base/test_resources.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/safearray.h"
@@ -35,6 +32,10 @@
 #include "platform/rpc/frame.h"
 #include "platform/rpc/local_server.h"
 #include "platform/rpc/start_on_demand.h"
+#include "testing/server_processes.h"
+#include "testing/test_eventually.h"
+#include "testing/test_program.h"
+#include "testing/test_resources.h"
 
 namespace {
 
@@ -44,70 +45,26 @@ constexpr uint32_t kNoCookie = 0xFFFFFFFF;
 int RunToEnd(const char* argument) { return RunServerToEnd(TKDBSVR_PATH, argument); }
 std::vector<pid_t> ServerChildren() { return ::ServerChildren(TKDBSVR_PATH); }
 
-// A server_remote_client process talking over pipes.
+// A server_remote_client process talking over pipes. It ends by itself at the end of
+// its input, unless killed.
 class ClientProcess {
  public:
-  ClientProcess() {
-    int to_child[2], from_child[2];
-    EXPECT_EQ(pipe(to_child), 0);
-    EXPECT_EQ(pipe(from_child), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      close(to_child[1]);
-      close(from_child[0]);
-      execl(TKDB_REMOTE_CLIENT, TKDB_REMOTE_CLIENT, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    output_ = from_child[0];
-  }
   ~ClientProcess() {
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    close(output_);
+    program_.CloseInput();
+    program_.Wait();
   }
 
   // The line the client answered with ("" after the time limit).
-  std::string ReadLine() {
-    const auto end = std::chrono::steady_clock::now() + kWait;
-    while (true) {
-      const size_t newline = buffer_.find('\n');
-      if (newline != std::string::npos) {
-        std::string line = buffer_.substr(0, newline);
-        buffer_.erase(0, newline + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return "";
-      pollfd fd{output_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[256];
-      const ssize_t n = read(output_, chunk, sizeof chunk);
-      if (n <= 0) return "";
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
+  std::string ReadLine() { return program_.ReadLine(kWait).value_or(""); }
   std::string Ask(const std::string& command) {
-    const std::string line = command + "\n";
-    EXPECT_EQ(write(input_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_TRUE(program_.Write(command + "\n"));
     return ReadLine();
   }
   // Ends the client with its connection still open, as a crash would.
-  void Kill() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void Kill() { program_.Wait(SIGKILL); }
 
  private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  std::string buffer_;
+  TestProgram program_{TKDB_REMOTE_CLIENT, {}};
 };
 
 // The file's bytes ("" when it does not exist).

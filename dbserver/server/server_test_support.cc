@@ -1,9 +1,6 @@
 #include "dbserver/server/server_test_support.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/base/trace.h"
 
@@ -33,22 +30,6 @@ HRESULT Call(IDispatch* object, DISPID dispid, std::vector<VARIANT> arguments) {
   for (const VARIANT& arg : arguments) params.AddBorrowed(arg);
   return object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params.Get(), nullptr, nullptr,
                         nullptr);
-}
-
-void ServerTest::SetUp() {
-  char home[] = "/tmp/tkdbserver-home.XXXXXX";
-  char folder[] = "/tmp/tkdbserver-db.XXXXXX";
-  ASSERT_NE(mkdtemp(home), nullptr);
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  home_ = home;
-  folder_ = folder;
-  setenv("TAVISKO_HOME", home_.c_str(), 1);
-}
-
-void ServerTest::TearDown() {
-  unsetenv("TAVISKO_HOME");
-  std::filesystem::remove_all(home_);
-  std::filesystem::remove_all(folder_);
 }
 
 HRESULT RecordingSink::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT*,

@@ -12,6 +12,7 @@
 #include "dbserver/server/db_interfaces.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
+#include "testing/test_home.h"
 
 // A BSTR argument that lives until the end of the full expression.
 inline BStr B(std::u16string_view text) { return BStr(text); }
@@ -23,14 +24,16 @@ VARIANT BstrArg(BSTR text);
 VARIANT ByRef(VARTYPE type, void* storage);
 HRESULT Call(IDispatch* object, DISPID dispid, std::vector<VARIANT> arguments);
 
+// A test with a TAVISKO_HOME of its own and a folder for its databases, both removed
+// after the test's TearDown (so a fixture can end the servers it started first).
 class ServerTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
 
-  std::string home_;
-  std::string folder_;
+  TestHome test_home_;
+  TestFolder test_folder_{"tkdbserver-db"};
+  const std::string home_ = test_home_.path();
+  const std::string folder_ = test_folder_.path();
 };
 
 // An _IDBConnectionEvents sink that records the DISPIDs it is called with and then

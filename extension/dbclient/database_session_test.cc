@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/server/db_proxies.h"
-#include "dbserver/server/server_processes.h"
 #include "extension/dbclient/login_state.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/session_test_support.h"
@@ -24,6 +23,7 @@
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/message_box.h"
+#include "testing/server_processes.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "dbserver/engine/db_errors.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
-#include "dbserver/server/server_processes.h"
 #include "extension/dbclient/session_test_support.h"
 #include "platform/com/bstr.h"
 #include "platform/com/class_factory.h"
@@ -24,6 +23,7 @@
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/message_box.h"
 #include "platform/win/window.h"
+#include "testing/server_processes.h"
 
 // What the user saw and did, in order; written from the handlers' threads and the
 // observers' calls.

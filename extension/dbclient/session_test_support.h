@@ -1,10 +1,9 @@
 // Shared pieces of the database client's tests: a private TAVISKO_HOME with the
-// settings key, and settings written and read with the Reg* functions directly so
-// that what the code stores is seen as stored.
+// settings key, and settings written and read with the Reg* functions directly
+// (testing/registry_values.h) so that what the code stores is seen as stored.
 #pragma once
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,86 +12,53 @@
 #include <gtest/gtest.h>
 
 #include "extension/dbclient/login_state.h"
-#include "platform/base/test_home.h"
 #include "platform/registry/registry.h"
 #include "platform/win/window.h"
+#include "testing/registry_values.h"
+#include "testing/test_eventually.h"
+#include "testing/test_home.h"
 
 inline constexpr const char* kSettingsSubKey = "Software\\Orvane\\Tavisko";
 
-struct RawValue {
-  DWORD type;
-  std::string data;
-};
+using RawValue = RawRegistryValue;
 
 inline void RawSet(std::string_view name, DWORD type, const std::string& data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExA(key, std::string(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                           static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  SetRawValue(HKEY_CURRENT_USER, kSettingsSubKey, std::string(name).c_str(), type, data);
 }
 
 inline void RawSetNumber(std::string_view name, DWORD number) {
-  RawSet(name, REG_DWORD, std::string(reinterpret_cast<const char*>(&number), sizeof number));
+  SetNumberValue(HKEY_CURRENT_USER, kSettingsSubKey, std::string(name).c_str(), number);
 }
 
 inline void RawDelete(std::string_view name) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsSubKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-  RegDeleteValueA(key, std::string(name).c_str());
-  RegCloseKey(key);
+  DeleteValue(HKEY_CURRENT_USER, kSettingsSubKey, std::string(name).c_str());
 }
 
 inline std::optional<RawValue> RawQuery(std::string_view name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsSubKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  RawValue value{};
-  DWORD size = 4096;
-  value.data.resize(size);
-  std::optional<RawValue> result;
-  if (RegQueryValueExA(key, std::string(name).c_str(), nullptr, &value.type,
-                       reinterpret_cast<BYTE*>(value.data.data()), &size) == ERROR_SUCCESS) {
-    value.data.resize(size);
-    result = value;
-  }
-  RegCloseKey(key);
-  return result;
+  return RawValueOf(HKEY_CURRENT_USER, kSettingsSubKey, std::string(name).c_str());
 }
 
 inline std::optional<DWORD> RawNumber(std::string_view name) {
-  std::optional<RawValue> value = RawQuery(name);
-  if (!value || value->type != REG_DWORD || value->data.size() != sizeof(DWORD)) return std::nullopt;
-  DWORD number;
-  std::memcpy(&number, value->data.data(), sizeof number);
-  return number;
+  return NumberValueOf(HKEY_CURRENT_USER, kSettingsSubKey, std::string(name).c_str());
 }
 
 // Handles the calling thread's messages, the login calls handed to its observers among
 // them, until `done` holds; false when it still does not after ten seconds.
 inline bool PumpMessagesUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Sleep(1);
-  }
-  return true;
+  return Eventually(
+      [&] {
+        if (done()) return true;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        return false;
+      },
+      std::chrono::seconds(10));
 }
 
 // A test with its own per-user state and an existing (empty) settings key.
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
+  void SetUp() override { CreateKey(HKEY_CURRENT_USER, kSettingsSubKey); }
 
   TestHome home_;
 };

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/server/db_proxies.h"
-#include "dbserver/server/server_processes.h"
 #include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/session_test_support.h"
@@ -22,10 +21,11 @@
 #include "extension/settings/settings_table.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/safearray.h"
-#include "platform/inet/test_http_server.h"
 #include "platform/rpc/local_server.h"
 #include "platform/web/browser/browser_test_support.h"
 #include "platform/web/html/html_interfaces.h"
+#include "testing/server_processes.h"
+#include "testing/test_http_server.h"
 #include "tools/tksite/site_server.h"
 
 namespace {

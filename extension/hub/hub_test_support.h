@@ -7,10 +7,8 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <sys/wait.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +27,7 @@
 #include "platform/web/browser/frame_panes.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/web/host/test_extension/test_extension.h"
+#include "testing/server_registration.h"
 
 namespace hub_test {
 
@@ -198,9 +197,7 @@ class HubBrowserTest : public BrowserTest {
  protected:
   void SetUp() override {
     BrowserTest::SetUp();
-    std::string command = std::string("'") + TKREGSVR_PROGRAM + "' '" + TAVISKO_MODULE + "' >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(RegisterServer(TKREGSVR_PROGRAM, TAVISKO_MODULE));
 
     static void* const test_bands = dlopen(TEST_EXTENSION, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(test_bands, nullptr) << dlerror();

@@ -1,7 +1,5 @@
 // Registration as an installer runs it (tkregsvr) and as the browser then reads it.
 #include <dlfcn.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,42 +13,20 @@
 
 #include "extension/core/module_ids.h"
 #include "extension/module/registry_snapshot.h"
-#include "platform/base/test_home.h"
 #include "platform/com/class_factory.h"
 #include "platform/web/host/extension_contracts.h"
 #include "platform/web/host/extension_registry.h"
+#include "testing/registry_values.h"
+#include "testing/server_registration.h"
+#include "testing/test_home.h"
 
 namespace {
 
 const std::string kModule = TAVISKO_MODULE;
 
-struct Result {
-  int exit_code;
-  std::string output;
-};
+void Register() { RegisterServer(TKREGSVR_PROGRAM, kModule); }
 
-Result RunTkregsvr(const std::string& arguments) {
-  std::string command = std::string("'") + TKREGSVR_PROGRAM + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Result result{-1, {}};
-  if (pipe == nullptr) return result;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-void Register() {
-  Result result = RunTkregsvr("'" + kModule + "'");
-  ASSERT_EQ(result.exit_code, 0) << result.output;
-}
-
-void Unregister() {
-  Result result = RunTkregsvr("-u '" + kModule + "'");
-  ASSERT_EQ(result.exit_code, 0) << result.output;
-}
+void Unregister() { UnregisterServer(TKREGSVR_PROGRAM, kModule); }
 
 // The module's own DllRegisterServer, called in this process.
 HRESULT RegisterInProcess() {
@@ -171,24 +147,6 @@ std::set<std::string> Added(const std::set<std::string>& before, const std::set<
   return added;
 }
 
-void SetText(HKEY root, const std::string& path, const char* name, const std::string& text) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>(text.size() + 1)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-bool HasKey(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
 TEST(RegistrationTest, WritesEveryKeyAndValueAndNothingElse) {
   TestHome home;
   std::set<std::string> before = NormalizedSnapshot();
@@ -201,10 +159,10 @@ TEST(RegistrationTest, RegisteringTwiceLeavesOneSet) {
   Register();
   std::set<std::string> once = RegistrySnapshot();
   // Leftovers of an older registration inside the classes' own keys.
-  SetText(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(CLSID_BHOTavisko) + "\\Stale", nullptr, "old");
-  SetText(HKEY_LOCAL_MACHINE, std::string(kExtensionsKey) + "\\" + GuidToString(CLSID_BHOTaviskoOptions), "Icon",
+  SetTextValue(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(CLSID_BHOTavisko) + "\\Stale", nullptr, "old");
+  SetTextValue(HKEY_LOCAL_MACHINE, std::string(kExtensionsKey) + "\\" + GuidToString(CLSID_BHOTaviskoOptions), "Icon",
           "old.ico");
-  SetText(HKEY_LOCAL_MACHINE, std::string(kHelperObjectsKey) + "\\" + GuidToString(CLSID_BHOTavisko), "NoExplorer",
+  SetTextValue(HKEY_LOCAL_MACHINE, std::string(kHelperObjectsKey) + "\\" + GuidToString(CLSID_BHOTavisko), "NoExplorer",
           "1");
   EXPECT_EQ(RegisterInProcess(), S_OK);
   EXPECT_EQ(RegistrySnapshot(), once);
@@ -220,25 +178,25 @@ TEST(RegistrationTest, UnregisteringRemovesExactlyWhatRegistrationWrote) {
   ASSERT_EQ(RegSetValueExA(toolbar, "{00000000-1111-2222-3333-444444444444}", 0, REG_BINARY, nullptr, 0),
             ERROR_SUCCESS);
   RegCloseKey(toolbar);
-  SetText(HKEY_LOCAL_MACHINE, std::string(kHelperObjectsKey) + "\\{00000000-1111-2222-3333-444444444445}", nullptr,
+  SetTextValue(HKEY_LOCAL_MACHINE, std::string(kHelperObjectsKey) + "\\{00000000-1111-2222-3333-444444444445}", nullptr,
           "");
-  SetText(HKEY_LOCAL_MACHINE, std::string(kExtensionsKey) + "\\{00000000-1111-2222-3333-444444444446}", "MenuText",
+  SetTextValue(HKEY_LOCAL_MACHINE, std::string(kExtensionsKey) + "\\{00000000-1111-2222-3333-444444444446}", "MenuText",
           "Other...");
-  SetText(HKEY_CURRENT_USER, std::string(kExplorerBarsKey) + "\\{00000000-1111-2222-3333-444444444447}", nullptr,
+  SetTextValue(HKEY_CURRENT_USER, std::string(kExplorerBarsKey) + "\\{00000000-1111-2222-3333-444444444447}", nullptr,
           "");
-  SetText(HKEY_CLASSES_ROOT, "CLSID\\{00000000-1111-2222-3333-444444444447}\\Implemented Categories\\" +
+  SetTextValue(HKEY_CLASSES_ROOT, "CLSID\\{00000000-1111-2222-3333-444444444447}\\Implemented Categories\\" +
                                  GuidToString(CATID_InfoBand),
           nullptr, "");
   // Well-known parents exist before any extension is registered.
-  SetText(HKEY_CLASSES_ROOT, "Interface", nullptr, "");
-  SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Classes\\CLSID", nullptr, "");
+  SetTextValue(HKEY_CLASSES_ROOT, "Interface", nullptr, "");
+  SetTextValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Classes\\CLSID", nullptr, "");
   // Another version of our type library.
-  SetText(HKEY_CLASSES_ROOT, "TypeLib\\" + GuidToString(LIBID_TAVISKOLib) + "\\2.0", nullptr, "TAVISKOLib 2");
+  SetTextValue(HKEY_CLASSES_ROOT, "TypeLib\\" + GuidToString(LIBID_TAVISKOLib) + "\\2.0", nullptr, "TAVISKOLib 2");
   std::set<std::string> before = RegistrySnapshot();
 
   Register();
   // What the browser keeps below the side panel's key goes with it.
-  SetText(HKEY_CURRENT_USER, std::string(kExplorerBarsKey) + "\\" + GuidToString(CLSID_VBANDTavisko), "BarSize",
+  SetTextValue(HKEY_CURRENT_USER, std::string(kExplorerBarsKey) + "\\" + GuidToString(CLSID_VBANDTavisko), "BarSize",
           "200");
   Unregister();
   EXPECT_EQ(RegistrySnapshot(), before);
@@ -249,11 +207,11 @@ TEST(RegistrationTest, UnregisteringKeepsTheWellKnownParents) {
   Register();
   Unregister();
   for (const char* parent : {kToolbarKey, kHelperObjectsKey, kExtensionsKey, "SOFTWARE\\Microsoft\\Classes\\CLSID"})
-    EXPECT_TRUE(HasKey(HKEY_LOCAL_MACHINE, parent)) << parent;
-  EXPECT_TRUE(HasKey(HKEY_CURRENT_USER, kExplorerBarsKey));
-  for (const char* parent : {"CLSID", "TypeLib", "Interface"}) EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT, parent)) << parent;
-  EXPECT_FALSE(HasKey(HKEY_CLASSES_ROOT, "Tavisko.BHOTavisko"));
-  EXPECT_FALSE(HasKey(HKEY_CLASSES_ROOT, "TypeLib\\" + GuidToString(LIBID_TAVISKOLib)));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, parent)) << parent;
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kExplorerBarsKey));
+  for (const char* parent : {"CLSID", "TypeLib", "Interface"}) EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, parent)) << parent;
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Tavisko.BHOTavisko"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "TypeLib\\" + GuidToString(LIBID_TAVISKOLib)));
 }
 
 TEST(RegistrationTest, TheBrowserFindsTheHelperToolbarExplorerBarAndMenuItem) {
@@ -301,12 +259,12 @@ TEST(RegistrationTest, OnlyFailuresOfTheClassesAreReported) {
 
     EXPECT_EQ(RegisterInProcess(), machine ? HRESULT_FROM_WIN32(ERROR_BADDB) : S_OK) << hive;
     if (machine) {
-      Result result = RunTkregsvr("'" + kModule + "'");
-      EXPECT_EQ(result.exit_code, 1);
-      EXPECT_NE(result.output.find("0x800703F1"), std::string::npos) << result.output;
+      ProgramOutcome result = RunTkregsvr(TKREGSVR_PROGRAM, {kModule});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.out.find("0x800703F1"), std::string::npos) << result.out;
     } else {
       EXPECT_EQ(ClassServerPath(CLSID_VBANDTavisko, "InprocServer32"), kModule);
-      EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT, "TypeLib\\" + GuidToString(LIBID_TAVISKOLib) + "\\1.0\\HELPDIR"));
+      EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "TypeLib\\" + GuidToString(LIBID_TAVISKOLib) + "\\1.0\\HELPDIR"));
     }
   }
 }

@@ -17,12 +17,12 @@
 
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
-#include "platform/base/test_home.h"
 #include "platform/base/user_state.h"
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/message_box.h"
 #include "platform/win/window.h"
+#include "testing/test_home.h"
 
 namespace {
 

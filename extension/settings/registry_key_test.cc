@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
+#include "testing/registry_values.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -19,50 +20,17 @@ using Mode = RegistryKey::Mode;
 constexpr const char* kTestSubKey = "Software\\Orvane\\Test";
 constexpr const char* kTestKey = "HKEY_CURRENT_USER\\Software\\Orvane\\Test";
 
-struct RawValue {
-  DWORD type;
-  std::string data;
-};
-
 // Every test gets its own registry hives, written and inspected with the Reg* functions
 // directly so that what the wrapper stores is seen byte for byte.
 class RegistryKeyTest : public ::testing::Test {
  protected:
-
   static void RawSet(const char* sub_key, const char* name, DWORD type, const std::string& data) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, sub_key, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                             static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    SetRawValue(HKEY_CURRENT_USER, sub_key, name, type, data);
   }
-
-  static std::optional<RawValue> RawQuery(const char* sub_key, const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, sub_key, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-    RawValue value{};
-    DWORD size = 0;
-    std::optional<RawValue> result;
-    if (RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
-      value.data.resize(size);
-      if (RegQueryValueExA(key, name, nullptr, &value.type, reinterpret_cast<BYTE*>(value.data.data()),
-                           &size) == ERROR_SUCCESS) {
-        result = value;
-      }
-    }
-    RegCloseKey(key);
-    return result;
+  static std::optional<RawRegistryValue> RawQuery(const char* sub_key, const char* name) {
+    return RawValueOf(HKEY_CURRENT_USER, sub_key, name);
   }
-
-  static bool KeyExists(const char* sub_key) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, sub_key, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-  }
+  static bool KeyExists(const char* sub_key) { return ::KeyExists(HKEY_CURRENT_USER, sub_key); }
 
   static RegistryValue NumberValue(const char* name, DWORD number) {
     RegistryValue value(name);
@@ -268,7 +236,7 @@ TEST_F(RegistryKeyTest, WriteStoresTheseBytes) {
   for (const auto& c : cases) {
     const std::string& name = c.value.name();
     ASSERT_TRUE(key.Write(c.value)) << name;
-    std::optional<RawValue> raw = RawQuery(kTestSubKey, name.c_str());
+    std::optional<RawRegistryValue> raw = RawQuery(kTestSubKey, name.c_str());
     ASSERT_TRUE(raw.has_value()) << name;
     EXPECT_EQ(raw->type, c.type) << name;
     EXPECT_EQ(raw->data, c.data) << name;

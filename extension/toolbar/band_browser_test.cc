@@ -1,9 +1,6 @@
 // The bands of Tavisko.so in real browser windows: the extension registered by tkregsvr
 // into a fresh home, loaded by the browser, its toolbar band placed in the window's
 // rebar and its side panel shown as the explorer bar.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,7 +14,6 @@
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
-#include "platform/base/test_home.h"
 #include "platform/com/bstr.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/web_browser.h"
@@ -27,6 +23,8 @@
 #include "platform/win/menus/menu.h"
 #include "platform/win/treeview/tree_view.h"
 #include "platform/win/window.h"
+#include "testing/server_registration.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -75,9 +73,7 @@ HWND FindDescendant(HWND parent, const std::function<bool(HWND)>& wanted) {
 class BandBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string command = std::string("'") + TKREGSVR_PROGRAM + "' '" + TAVISKO_MODULE + "' >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(RegisterServer(TKREGSVR_PROGRAM, TAVISKO_MODULE));
     // Settings exist already, so no first-run work runs in the windows.
     OffMainThread([] {
       RegistryKey key;

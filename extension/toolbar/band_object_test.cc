@@ -17,7 +17,6 @@
 #include "extension/toolbar/toolbar_band.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
-#include "platform/base/test_home.h"
 #include "platform/base/text.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/host/band_site.h"
@@ -26,6 +25,7 @@
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/menus/menu.h"
 #include "platform/win/window.h"
+#include "testing/test_home.h"
 
 namespace {
 

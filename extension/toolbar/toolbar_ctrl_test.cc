@@ -11,9 +11,9 @@
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"
-#include "platform/base/test_home.h"
 #include "platform/win/automation/automation.h"
 #include "platform/win/window.h"
+#include "testing/test_home.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_crashed_save.h"
+#include "testing/test_crashed_save.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ namespace fs = std::filesystem;
 
 class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tkfile.XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    FailFileStepForTesting(0);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { FailFileStepForTesting(0); }
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,7 +50,8 @@ class FileTest : public ::testing::Test {
   static size_t OpenDescriptors() {
     return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
   }
-  std::string folder_;
+  TestFolder test_folder_{"tkfile"};
+  const std::string folder_ = test_folder_.path();
 };
 
 TEST_F(FileTest, ReplaceWritesPrivateFileAndLeavesNoTemporary) {

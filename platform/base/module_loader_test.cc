@@ -11,7 +11,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/path.h"
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 
 namespace {
 

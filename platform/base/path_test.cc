@@ -1,10 +1,10 @@
 #include "platform/base/path.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include "testing/test_home.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ TEST(PathTest, AbsolutePathStartsAtTheCurrentFolderAndKeepsLinks) {
 }
 
 TEST(PathTest, CanonicalPathResolvesWhatExistsAndKeepsTheRest) {
-  char pattern[] = "/tmp/tkpath.XXXXXX";
-  std::string folder = mkdtemp(pattern);
+  TestFolder test_folder("tkpath");
+  const std::string folder = test_folder.path();
   std::filesystem::create_directory(folder + "/real");
   std::filesystem::create_directory_symlink(folder + "/real", folder + "/link");
   const std::string expected = folder + "/real/new.xml";
@@ -90,7 +90,6 @@ TEST(PathTest, CanonicalPathResolvesWhatExistsAndKeepsTheRest) {
   EXPECT_TRUE(IsAbsolutePath(folder));
   EXPECT_FALSE(IsAbsolutePath("relative/db.xml"));
   EXPECT_FALSE(IsAbsolutePath(""));
-  std::filesystem::remove_all(folder);
 }
 
 TEST(PathTest, ExecutablePathIsThisTestProgram) {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
 #include "platform/com/test_thing.h"
 #include "platform/com/type_library.h"
+#include "testing/test_home.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 #include "platform/com/type_library.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
 #include "platform/com/test_thing.h"
 #include "platform/registry/registry.h"
+#include "testing/registry_values.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -17,25 +19,14 @@ constexpr GUID kAppid = {0x1E7735E1, 0x12EE, 0x418C, {0xB9, 0xFB, 0x09, 0xF4, 0x
 // A text value below HKEY_CLASSES_ROOT, without its terminator; "<none>" when the key
 // or value is missing.
 std::string Text(const std::string& key_name, const char* value = nullptr) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "<none>";
-  char data[512];
-  DWORD size = sizeof data;
-  DWORD type = 0;
-  LSTATUS status = RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return "<none>";
-  EXPECT_EQ(type, REG_SZ);
-  EXPECT_TRUE(size > 0 && data[size - 1] == '\0') << key_name;
-  return std::string(data, size > 0 ? size - 1 : 0);
+  std::optional<RawRegistryValue> raw = RawValueOf(HKEY_CLASSES_ROOT, key_name, value);
+  if (!raw) return "<none>";
+  EXPECT_EQ(raw->type, REG_SZ);
+  EXPECT_TRUE(!raw->data.empty() && raw->data.back() == '\0') << key_name;
+  return raw->data.substr(0, raw->data.empty() ? 0 : raw->data.size() - 1);
 }
 
-bool Exists(const std::string& key_name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
+bool Exists(const std::string& key_name) { return KeyExists(HKEY_CLASSES_ROOT, key_name); }
 
 class TypeLibraryTest : public testing::Test {
  protected:
@@ -57,15 +48,8 @@ TEST_F(TypeLibraryTest, LibraryKeysWrittenAndRemoved) {
   EXPECT_EQ(Text(events + "\\TypeLib", "Version"), "1.0");
 
   // Another version of the library and a foreign interface stay when this one goes.
-  HKEY other = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (lib + "\\2.0").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &other,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(other);
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Interface\\{00000000-0000-0000-0000-000000000001}", 0, nullptr, 0,
-                            KEY_WRITE, nullptr, &other, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(other);
+  CreateKey(HKEY_CLASSES_ROOT, lib + "\\2.0");
+  CreateKey(HKEY_CLASSES_ROOT, "Interface\\{00000000-0000-0000-0000-000000000001}");
 
   ASSERT_EQ(UnregisterTypeLibrary(library), S_OK);
   EXPECT_FALSE(Exists(lib + "\\1.0"));

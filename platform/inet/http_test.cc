@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/base/test_home.h"
 #include "platform/inet/inet_cache.h"
-#include "platform/inet/test_http_server.h"
 #include "platform/inet/wininet.h"
+#include "testing/test_home.h"
+#include "testing/test_http_server.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/test_home.h"
 #include "platform/inet/inet_cache.h"
-#include "platform/inet/test_http_server.h"
 #include "platform/inet/test_tls_transport.h"
 #include "platform/inet/wininet.h"
+#include "testing/test_home.h"
+#include "testing/test_http_server.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/inet/test_http_server.h"
+#include "testing/test_http_server.h"
 
 class TestTlsTransport final : public TestTransport {
  public:

@@ -22,6 +22,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/file.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -90,16 +91,10 @@ int RunHelper(std::vector<std::string> args, std::string* out = nullptr) {
 // Each test has its own TAVISKO_HOME, so it sees a registry of its own.
 class RegistryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/registry_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    UseHome(root_ + "/home");
-  }
+  void SetUp() override { UseHome(root_ + "/home"); }
   void TearDown() override {
     for (HKEY key : open_) RegCloseKey(key);
     unsetenv("TAVISKO_HOME");
-    std::filesystem::remove_all(root_);
   }
 
   void UseHome(const std::string& home) {
@@ -160,7 +155,8 @@ class RegistryTest : public testing::Test {
     }
   }
 
-  std::string root_;
+  TestFolder test_folder_{"registry_test"};
+  const std::string root_ = test_folder_.path();
   std::string home_;
   std::vector<HKEY> open_;
 };

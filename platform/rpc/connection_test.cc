@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/base/test_resources.h"
 #include "platform/rpc/activity.h"
 #include "platform/rpc/frame.h"
+#include "testing/test_resources.h"
 
 namespace {
 

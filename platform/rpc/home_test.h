@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/base/test_home.h"
 #include "platform/base/user_state.h"
+#include "testing/test_home.h"
 
 class HomeTest : public testing::Test {
  protected:

@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/base/test_eventually.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/safearray.h"
 #include "platform/registry/registry.h"
@@ -23,6 +22,8 @@
 #include "platform/rpc/rpc_test_object.h"
 #include "platform/rpc/start_on_demand.h"
 #include "platform/rpc/wire_message.h"
+#include "testing/registry_values.h"
+#include "testing/test_eventually.h"
 
 extern char** environ;
 
@@ -32,15 +33,7 @@ constexpr int kWaitMs = 60000;
 const std::string kServerName = ServerNameForExecutable(TKRPC_OBJECT_TEST_HELPER);
 
 void RegisterLocalServer(REFCLSID clsid, const std::string& executable) {
-  std::string key_name = "CLSID\\" + GuidToString(clsid) + "\\LocalServer32";
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(executable.c_str()),
-                           static_cast<DWORD>(executable.size() + 1)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  SetTextValue(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(clsid) + "\\LocalServer32", nullptr, executable);
 }
 
 HRESULT Activate(ComPtr<IRpcTestObject>* object) {

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/test_eventually.h"
-#include "platform/base/test_program.h"
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/frame.h"
 #include "platform/rpc/home_test.h"
 #include "platform/rpc/run_folder.h"
+#include "testing/test_eventually.h"
+#include "testing/test_program.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST_F(StartOnDemandTest, FiftyClientsTogetherStartOneServer) {
 }
 
 TEST_F(StartOnDemandTest, AServerStartedByAPipedClientKeepsNoneOfItsStreams) {
-  TestProgram client(kHelper.c_str(), {"client", "Echo", kHelper, kIdleMs}, /*merge_errors=*/true);
+  TestProgram client(kHelper.c_str(), {"client", "Echo", kHelper, kIdleMs}, TestProgram::Errors::kMerged);
   ASSERT_TRUE(client.started());
   // The output ends with the client, while the server it started goes on running.
   EXPECT_TRUE(client.ReadToEnd(std::chrono::seconds(30))) << client.output();

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/win/message_recorder.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
 
 namespace {
 

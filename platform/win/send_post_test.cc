@@ -4,8 +4,9 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/win/message_recorder.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
+#include "testing/test_eventually.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(SendPost, SentMessagesAreHandledBeforePostedOnesInsideGetMessage) {
     RunLoop();
     DestroyWindow(window);
   });
-  while (!window) Sleep(1);
+  ASSERT_TRUE(Eventually([&] { return window != nullptr; }));
   HWND hwnd = window;
   ASSERT_TRUE(PostMessageA(hwnd, kPosted1, 1, 0));
   ASSERT_TRUE(PostMessageA(hwnd, kPosted2, 2, 0));
@@ -114,7 +115,7 @@ TEST(SendPost, SendToAWindowWhoseThreadGoesAwayReturnsZero) {
       WaitForIncomingSend();
       if (end == End::kDestroysTheWindow) DestroyWindow(window);
     });
-    while (!window) Sleep(1);
+    ASSERT_TRUE(Eventually([&] { return window != nullptr; }));
     HWND hwnd = window;
     SetLastError(0);
     EXPECT_EQ(SendMessageA(hwnd, kSent, 0, 0), 0);
@@ -136,7 +137,7 @@ TEST(SendPost, RunOnWindowThreadRunsTheWorkThereAndNeverReachesTheProcedure) {
     RunLoop();
     DestroyWindow(window);
   });
-  while (!window) Sleep(1);
+  ASSERT_TRUE(Eventually([&] { return window != nullptr; }));
   DWORD ran_on = 0;
   EXPECT_TRUE(RunOnWindowThread(window, [&] { ran_on = GetCurrentThreadId(); }));
   EXPECT_EQ(ran_on, ui_thread.load());
@@ -177,7 +178,7 @@ TEST(SendPost, TimeoutsRepliesAndInSendMessage) {
     RunLoop();
     DestroyWindow(window);
   });
-  while (!window) Sleep(1);
+  ASSERT_TRUE(Eventually([&] { return window != nullptr; }));
   HWND hwnd = window;
 
   DWORD_PTR result = 123;

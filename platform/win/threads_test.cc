@@ -4,8 +4,8 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/win/message_recorder.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
 
 namespace {
 

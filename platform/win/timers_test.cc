@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/base/clock.h"
-#include "platform/win/message_recorder.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
 
 namespace {
 

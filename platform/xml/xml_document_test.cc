@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/test_home.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,13 +25,6 @@ constexpr std::string_view kTemplate =
 
 class XmlDocumentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tkxml.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
   std::string Write(const std::string& name, std::string_view content) const {
     std::string path = PathOf(name);
@@ -59,7 +54,8 @@ class XmlDocumentTest : public ::testing::Test {
     return names;
   }
 
-  std::string folder_;
+  TestFolder test_folder_{"tkxml"};
+  const std::string folder_ = test_folder_.path();
   XmlDocument doc_;
 };
 

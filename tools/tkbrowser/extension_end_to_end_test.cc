@@ -2,13 +2,7 @@
 // Tavisko.so, log in to a database of a real TKDBSvr and save and fill the forms of the
 // test site; tkdb and the registry tell what reached the database and the remembered
 // login. Every test has a home of its own with both servers registered and a database.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +23,6 @@
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
-#include "platform/base/test_home.h"
-#include "platform/base/test_program.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
@@ -42,6 +34,8 @@
 #include "platform/win/automation/automation.h"
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/window.h"
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 #include "tools/tksite/site_server.h"
 
 extern char** environ;
@@ -53,81 +47,33 @@ using Words = std::vector<std::string>;
 
 constexpr char kPassword[] = "pw";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = ProgramOutcome;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A program started with `args` and `input` on its standard input; its output and errors
-// are caught in files of `folder`. The child inherits this test's TAVISKO_HOME.
+// A program started with `args` and `input` on its standard input, run while the test
+// goes on; its output and errors are collected apart. The child inherits this test's
+// TAVISKO_HOME.
 class Child {
  public:
-  Child(const fs::path& folder, const char* program, const Words& args, const std::string& input)
-      : out_(folder / (std::to_string(++started_) + ".out")), err_(folder / (std::to_string(started_) + ".err")) {
-    ::signal(SIGPIPE, SIG_IGN);  // a program that exits without reading its input
-    int in[2];
-    if (::pipe(in) != 0) return;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, in[0], 0);
-    posix_spawn_file_actions_addclose(&files, in[0]);
-    posix_spawn_file_actions_addclose(&files, in[1]);
-    posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program, &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&files);
-    ::close(in[0]);
+  Child(const char* program, const Words& args, const std::string& input)
+      : program_(program, args, TestProgram::Errors::kApart) {
     // Small enough for the pipe's buffer: the write never waits for the child.
-    if (pid_ > 0 && !input.empty()) {
-      EXPECT_EQ(::write(in[1], input.data(), input.size()), ssize_t(input.size()));
-    }
-    ::close(in[1]);
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    EXPECT_TRUE(program_.Write(input));
+    program_.CloseInput();
   }
 
   // Waits for the exit.
-  Outcome Wait() {
-    Outcome outcome;
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    pid_ = -1;
-    outcome.out = ReadAll(out_);
-    outcome.err = ReadAll(err_);
-    return outcome;
-  }
+  Outcome Wait() { return program_.Finish(); }
 
  private:
-  static inline int started_ = 0;
-  const fs::path out_, err_;
-  pid_t pid_ = -1;
+  TestProgram program_;
 };
-
-Outcome RunProgram(const fs::path& folder, const char* program, const Words& args, const std::string& input = "") {
-  return Child(folder, program, args, input).Wait();
-}
 
 // tkbrowser reading its commands from a pipe, for tests that act from outside while its
 // windows stay open. Its output and errors arrive on one pipe; killed if still running
 // at the end.
 class PipedBrowser {
  public:
-  explicit PipedBrowser(const Words& args = {}) : program_(TKBROWSER_PROGRAM, args, /*merge_errors=*/true) {}
+  explicit PipedBrowser(const Words& args = {}) : program_(TKBROWSER_PROGRAM, args, TestProgram::Errors::kMerged) {}
 
   bool started() const { return program_.started(); }
 
@@ -180,8 +126,8 @@ class ExtensionEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory(home() / "Desktop");
-    ASSERT_EQ(RunProgram(home(), TKDBSVR_PROGRAM, {"/RegServer"}).status, 0);
-    Outcome registered = RunProgram(home(), TKREGSVR_PROGRAM, {TAVISKO_MODULE});
+    ASSERT_EQ(RunProgram(TKDBSVR_PROGRAM, {"/RegServer"}).status, 0);
+    Outcome registered = RunProgram(TKREGSVR_PROGRAM, {TAVISKO_MODULE});
     ASSERT_EQ(registered.status, 0) << registered.err;
     ASSERT_EQ(Tkdb({"create", db()}).status, 0);
     // What the extension writes at its first run, so that no window waits for it.
@@ -195,10 +141,10 @@ class ExtensionEndToEndTest : public ::testing::Test {
 
   // tkdb with the database's password as the first line of its input.
   Outcome Tkdb(const Words& args, const std::string& more_input = "") {
-    return RunProgram(home(), TKDB_PROGRAM, args, std::string(kPassword) + "\n" + more_input);
+    return RunProgram(TKDB_PROGRAM, args, std::string(kPassword) + "\n" + more_input);
   }
   std::string StoredValue(const std::string& key, const std::string& password = kPassword) {
-    Outcome got = RunProgram(home(), TKDB_PROGRAM, {"get", db(), key}, password + "\n");
+    Outcome got = RunProgram(TKDB_PROGRAM, {"get", db(), key}, password + "\n");
     EXPECT_EQ(got.status, 0) << key << ": " << got.err;
     return got.out;
   }
@@ -211,7 +157,7 @@ class ExtensionEndToEndTest : public ::testing::Test {
   Outcome RunScript(const std::string& script) {
     fs::path file = home() / "test.script";
     std::ofstream(file) << script;
-    return RunProgram(home(), TKBROWSER_PROGRAM, {"--script", file.string()});
+    return RunProgram(TKBROWSER_PROGRAM, {"--script", file.string()});
   }
   // Runs `script` and expects it to succeed.
   void Succeed(const std::string& script) {
@@ -431,7 +377,7 @@ TEST_F(ExtensionEndToEndTest, PasswordChangedElsewhereLogsOutEveryWindow) {
   ASSERT_TRUE(browser.Run(Open("/signup.html") + LogInWithButton() + Open("/login.html") + kLoggedIn))
       << browser.output();
   ASSERT_EQ(ReadRememberedPassword(), kPassword);
-  Child passwd(home(), TKDB_PROGRAM, {"passwd", db()}, std::string(kPassword) + "\nnew-pw\n");
+  Child passwd(TKDB_PROGRAM, {"passwd", db()}, std::string(kPassword) + "\nnew-pw\n");
   EXPECT_TRUE(browser.Run(std::string(kLoggedOut) + "window 1\n" + kLoggedOut)) << browser.output();
   // A page with forms afterwards finds nobody logged in, and tkdb had its answer.
   EXPECT_TRUE(browser.Run(Go("/signup.html") + kLoggedOut)) << browser.output();
@@ -439,7 +385,7 @@ TEST_F(ExtensionEndToEndTest, PasswordChangedElsewhereLogsOutEveryWindow) {
   EXPECT_EQ(changed.status, 0) << changed.err;
   EXPECT_EQ(browser.Finish(), 0);
   EXPECT_EQ(ReadRememberedPassword(), "");
-  EXPECT_EQ(RunProgram(home(), TKDB_PROGRAM, {"info", db()}, "new-pw\n").status, 0);
+  EXPECT_EQ(RunProgram(TKDB_PROGRAM, {"info", db()}, "new-pw\n").status, 0);
 }
 
 // --- Several windows of one process, and several processes. A login, logout or expiry
@@ -521,7 +467,7 @@ TEST_F(ExtensionEndToEndTest, AfterAPasswordChangedElsewhereEveryWindowWorksWith
   ASSERT_TRUE(browser.Run(Open("/index.html") + Open("/index.html") + Open("/index.html") + "window 1\n" +
                           LogInWithButton() + SaveAndFill(3, "Ann", signup, index)))
       << browser.output();
-  Child passwd(home(), TKDB_PROGRAM, {"passwd", db()}, std::string(kPassword) + "\nnew-pw\n");
+  Child passwd(TKDB_PROGRAM, {"passwd", db()}, std::string(kPassword) + "\nnew-pw\n");
   ASSERT_TRUE(browser.Run(InEveryWindow(3, kLoggedOut, 2) + AnswerLogin("new-pw") + "click-button Login\n" +
                           InEveryWindow(3, kLoggedIn, 1) + SaveAndFill(1, "Bea", signup, index) +
                           SaveAndFill(3, "Cid", signup, index) + "expect-no-dialog\n"))
@@ -741,7 +687,7 @@ class FirstRunEndToEndTest : public ::testing::Test {
   void SetUp() override { server_ = std::make_unique<SiteServer>(TEST_SITE); }
 
   static void Register(const TestHome& home) {
-    Outcome registered = RunProgram(home.path(), TKREGSVR_PROGRAM, {TAVISKO_MODULE});
+    Outcome registered = RunProgram(TKREGSVR_PROGRAM, {TAVISKO_MODULE});
     ASSERT_EQ(registered.status, 0) << registered.err;
   }
   // The commands of one tkbrowser run, in a script file of their own, as arguments.
@@ -796,7 +742,7 @@ TEST_F(FirstRunEndToEndTest, AWindowClosedAtOnceLeavesTheFirstRunToTheNextWindow
     Register(home);
     ASSERT_FALSE(fs::exists(fs::path(home.path()) / "Desktop"));
     for (const std::string& script : c.runs) {
-      Outcome run = RunProgram(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, script));
+      Outcome run = RunProgram(TKBROWSER_PROGRAM, ScriptArgs(home, script));
       ASSERT_EQ(run.status, 0) << run.err;
     }
     ExpectFirstRunDone(home);
@@ -818,7 +764,7 @@ TEST_F(FirstRunEndToEndTest, WaitReadyWaitsForTheFirstRunInAFreshHome) {
   }
   TestHome home;
   Register(home);
-  Outcome run = RunProgram(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, Open() + "wait-ready\n"));
+  Outcome run = RunProgram(TKBROWSER_PROGRAM, ScriptArgs(home, Open() + "wait-ready\n"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(":3: the extension's first run has not finished within 10 s (on the manual clock it runs "
                          "once advance has moved it on)"),
@@ -832,8 +778,8 @@ TEST_F(FirstRunEndToEndTest, TwoBrowsersStartingAtOnceBothFindTheFirstRunDone) {
   TestHome home;
   Register(home);
   const std::string script = Open() + AwaitFirstRunTimer();
-  Child first(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
-  Child second(home.path(), TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
+  Child first(TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
+  Child second(TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
   for (Child* browser : {&first, &second}) {
     Outcome run = browser->Wait();
     EXPECT_EQ(run.status, 0) << run.err;

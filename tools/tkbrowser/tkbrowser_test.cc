@@ -1,11 +1,6 @@
 // tkbrowser as scripts run it: the real program in its own process, on a small site
 // served over loopback, with the browser host's test extension for the bands.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/test_home.h"
 #include "platform/web/host/test_extension/test_extension.h"
+#include "testing/server_registration.h"
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 #include "tools/tksite/site_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,18 +35,7 @@ constexpr char kFrontPage[] = R"(<html><head><title>Welcome</title></head><body>
 
 constexpr char kNextPage[] = "<html><head><title>Next</title></head><body>Second page</body></html>";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using Outcome = ProgramOutcome;
 
 class TkbrowserTest : public ::testing::Test {
  protected:
@@ -65,30 +49,10 @@ class TkbrowserTest : public ::testing::Test {
   fs::path site() const { return fs::path(home_.path()) / "site"; }
   std::string Url(const std::string& path) const { return server_->Url(path); }
 
-  // Runs the program with `args`, its output and errors caught in files, standard input
-  // read from `input`; the child inherits this test's TAVISKO_HOME.
-  Outcome Run(std::vector<std::string> args, const std::string& input = "/dev/null") {
-    fs::path out = fs::path(home_.path()) / "out.txt";
-    fs::path err = fs::path(home_.path()) / "err.txt";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(TKBROWSER_PROGRAM)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    Outcome outcome;
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, TKBROWSER_PROGRAM, &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return outcome;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
-    return outcome;
+  // Runs the program with `args` to its end, `input` on its standard input; the child
+  // inherits this test's TAVISKO_HOME.
+  Outcome Run(const std::vector<std::string>& args, const std::string& input = "") {
+    return RunProgram(TKBROWSER_PROGRAM, args, input);
   }
 
   // Writes `script` as a file and runs it; gives the file's path in *path when asked.
@@ -403,9 +367,7 @@ TEST_F(TkbrowserTest, AnswersLeftQueuedFailTheRun) {
     EXPECT_EQ(run.err, path + ": " + c.message + "\n");
     EXPECT_NE(run.out.find("done\n"), std::string::npos);
   }
-  fs::path input = fs::path(home_.path()) / "commands.txt";
-  std::ofstream(input) << cases[0].line << "\n";
-  Outcome piped = Run({Url("/index.html")}, input.string());
+  Outcome piped = Run({Url("/index.html")}, cases[0].line + "\n");
   EXPECT_EQ(piped.status, 1);
   EXPECT_EQ(piped.err, "error: " + cases[0].message + "\n");
 }
@@ -428,9 +390,7 @@ TEST_F(TkbrowserTest, QuietScriptsShowTheWindowOnlyWhenRendered) {
 // Commands from a pipe after the URL given on the command line has loaded: every failure
 // is reported and the rest still run; the status tells that one failed.
 TEST_F(TkbrowserTest, PipedCommandsGoOnAfterAFailure) {
-  fs::path input = fs::path(home_.path()) / "commands.txt";
-  std::ofstream(input) << "select-text 'front   PAGE'\nselect-text 'not on the page'\nwindows\n";
-  Outcome run = Run({Url("/index.html")}, input.string());
+  Outcome run = Run({Url("/index.html")}, "select-text 'front   PAGE'\nselect-text 'not on the page'\nwindows\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "error: the page does not contain \"not on the page\"\n");
   EXPECT_NE(run.out.find("Selection: \"Front page\""), std::string::npos) << run.out;
@@ -444,9 +404,7 @@ TEST_F(TkbrowserTest, PipedCommandsGoOnAfterAFailure) {
 class TkbrowserBandTest : public TkbrowserTest {
  protected:
   void SetUp() override {
-    std::string command = std::string("'") + TKREGSVR_PROGRAM + "' '" + TEST_EXTENSION + "' >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(RegisterServer(TKREGSVR_PROGRAM, TEST_EXTENSION));
   }
 
   std::string OpenFrontPage() const { return "open " + Url("/index.html") + "\nwait-loaded\n"; }

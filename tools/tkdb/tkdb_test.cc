@@ -2,14 +2,11 @@
 // that run the real tkdb program against a real TKDBSvr, each test in a TAVISKO_HOME of
 // its own where the server has been registered.
 #include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,9 +23,9 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/engine/db_errors.h"
-#include "dbserver/server/server_processes.h"
-#include "platform/base/test_home.h"
-#include "platform/base/test_program.h"
+#include "testing/server_processes.h"
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 #include "tools/tkdb/error_names.h"
 #include "tools/common/words.h"
 
@@ -71,11 +68,7 @@ TEST(ErrorNamesTest, NamesServerAndPlatformCodes) {
   }
 }
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = ProgramOutcome;
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -84,63 +77,16 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-// Runs `program` with `args`, `input` written to its standard input through a pipe,
-// its output collected in files of the test's folder.
-Result RunProgram(const std::string& folder, const char* program, const Words& args, const std::string& input) {
-  Result result;
-  // A program that exits without reading its input must not end the test.
-  ::signal(SIGPIPE, SIG_IGN);
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) {
-    ADD_FAILURE() << "no pipe";
-    return result;
-  }
-  std::string out_path = folder + "/out.txt", err_path = folder + "/err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[0]);
-  if (spawned == 0) {
-    size_t written = 0;
-    while (written < input.size()) {
-      ssize_t n = ::write(pipe_fds[1], input.data() + written, input.size() - written);
-      if (n <= 0) break;
-      written += static_cast<size_t>(n);
-    }
-  }
-  ::close(pipe_fds[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    return result;
-  }
-  int wait_status = 0;
-  ::waitpid(pid, &wait_status, 0);
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.out = ReadWholeFile(out_path);
-  result.err = ReadWholeFile(err_path);
-  return result;
-}
-
 class TkdbTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Result registered = RunProgram(home_.path(), TKDBSVR_PROGRAM, {"/RegServer"}, "");
+    Result registered = RunProgram(TKDBSVR_PROGRAM, {"/RegServer"});
     ASSERT_EQ(registered.status, 0) << registered.err;
     db_ = home_.path() + "/My Data.xml";
   }
 
   Result Tkdb(const Words& args, const std::string& input = "") {
-    return RunProgram(home_.path(), TKDB_PROGRAM, args, input);
+    return RunProgram(TKDB_PROGRAM, args, input);
   }
   // Runs tkdb and expects success without a word on stderr; gives its output.
   std::string Succeed(const Words& args, const std::string& input) {
@@ -153,7 +99,7 @@ class TkdbTest : public ::testing::Test {
   // `tkdb watch` of the database with its errors in its output, once it has said that it
   // watches (its sink is advised by then).
   std::unique_ptr<TestProgram> StartWatcher() {
-    auto watcher = std::make_unique<TestProgram>(TKDB_PROGRAM, Words{"watch", db_}, true);
+    auto watcher = std::make_unique<TestProgram>(TKDB_PROGRAM, Words{"watch", db_}, TestProgram::Errors::kMerged);
     EXPECT_TRUE(watcher->Write("pw\n"));
     EXPECT_EQ(watcher->ReadLine(), "tkdb: watching; interrupt to stop");
     return watcher;
@@ -322,7 +268,7 @@ TEST_F(TkdbTest, FailuresAndUsageErrorsHaveTheirStatusAndMessage) {
 // A server that is not registered, whose program is gone, or that does not start.
 TEST_F(TkdbTest, ServerFailuresAreToldByTheirCause) {
   // No server runs yet: each tkdb below has to start one.
-  Result unregistered = RunProgram(home_.path(), TKDBSVR_PROGRAM, {"/UnregServer"}, "");
+  Result unregistered = RunProgram(TKDBSVR_PROGRAM, {"/UnregServer"});
   ASSERT_EQ(unregistered.status, 0) << unregistered.err;
   EXPECT_EQ(Tkdb({"ls", db_}, "pw\n").err,
             "tkdb: the database server is not registered (run TKDBSvr /RegServer): REGDB_E_CLASSNOTREG (0x80040154)\n");
@@ -332,7 +278,7 @@ TEST_F(TkdbTest, ServerFailuresAreToldByTheirCause) {
   const std::string program = home_.path() + "/server/TKDBSvr";
   ASSERT_TRUE(std::filesystem::create_directory(home_.path() + "/server"));
   ASSERT_TRUE(std::filesystem::copy_file(TKDBSVR_PROGRAM, program));
-  Result registered = RunProgram(home_.path(), program.c_str(), {"/RegServer"}, "");
+  Result registered = RunProgram(program.c_str(), {"/RegServer"});
   ASSERT_EQ(registered.status, 0) << registered.err;
   ASSERT_TRUE(std::filesystem::remove(program));
   EXPECT_EQ(Tkdb({"ls", db_}, "pw\n").err,

@@ -1,12 +1,6 @@
 // Runs the real tkreg program as a user would, each test with its own TAVISKO_HOME,
 // and checks what it prints and what it leaves in the registry through the settings
 // wrapper of this process.
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,12 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
-
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
-
-extern char** environ;
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 
 namespace {
 
@@ -28,11 +20,7 @@ using Mode = RegistryKey::Mode;
 
 const std::string kKey(kSettingsKeyPath);
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = ProgramOutcome;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -44,31 +32,8 @@ std::string ReadFile(const std::string& path) {
 class TkregTest : public ::testing::Test {
  protected:
 
-  // Runs tkreg with `args`; its output goes through files in the test's folder.
-  Result Run(const std::vector<std::string>& args) {
-    std::string out_path = home_.path() + "/out.txt", err_path = home_.path() + "/err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(TKREG_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    Result result;
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, TKREG_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << TKREG_PROGRAM;
-      return result;
-    }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = ReadFile(out_path);
-    result.err = ReadFile(err_path);
-    return result;
-  }
+  // Runs tkreg with `args` to its end.
+  Result Run(const std::vector<std::string>& args) { return RunProgram(TKREG_PROGRAM, args); }
 
   // Runs tkreg and expects it to succeed without a word on stderr.
   std::string Succeed(const std::vector<std::string>& args) {

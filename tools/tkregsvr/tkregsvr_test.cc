@@ -1,64 +1,54 @@
-#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 #include "platform/web/host/test_extension/test_extension.h"
+#include "testing/registry_values.h"
+#include "testing/server_registration.h"
+#include "testing/test_home.h"
 
 namespace {
 
-struct Result {
-  int exit_code;
-  std::string output;  // standard output and error together
-};
+using Words = std::vector<std::string>;
 
-Result RunTkregsvr(const std::string& arguments) {
-  std::string command = std::string("'") + TKREGSVR_PROGRAM + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Result result{-1, {}};
-  if (pipe == nullptr) return result;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+// tkregsvr run with `args` to its end, its output and errors together in `out`.
+ProgramOutcome RunTkregsvr(const Words& args) { return ::RunTkregsvr(TKREGSVR_PROGRAM, args); }
+
+// The arguments as a command line shows them, for failure messages.
+std::string Shown(const Words& args) {
+  std::string shown;
+  for (const std::string& arg : args) shown += (shown.empty() ? "" : " ") + arg;
+  return shown;
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-bool KeyExists(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
 TEST(TkregsvrTest, UsageErrors) {
   TestHome home;
-  for (const char* arguments : {"", "-u", "-x lib.so", "one.so two.so", "-u -u lib.so"}) {
-    Result result = RunTkregsvr(arguments);
-    EXPECT_EQ(result.exit_code, 2) << arguments;
-    EXPECT_NE(result.output.find("usage: tkregsvr"), std::string::npos) << arguments;
+  for (const Words& arguments : {Words{}, Words{"-u"}, Words{"-x", "lib.so"}, Words{"one.so", "two.so"},
+                                 Words{"-u", "-u", "lib.so"}}) {
+    ProgramOutcome result = RunTkregsvr(arguments);
+    EXPECT_EQ(result.status, 2) << Shown(arguments);
+    EXPECT_NE(result.out.find("usage: tkregsvr"), std::string::npos) << Shown(arguments);
   }
 }
 
 TEST(TkregsvrTest, HelpSaysWhatItDoes) {
   TestHome home;
-  for (const char* arguments : {"--help", "-h"}) {
-    Result result = RunTkregsvr(arguments);
-    EXPECT_EQ(result.exit_code, 0) << arguments;
-    EXPECT_EQ(result.output.rfind("tkregsvr registers an in-process server", 0), 0u) << result.output;
-    EXPECT_NE(result.output.find("usage: tkregsvr [-u] LIBRARY"), std::string::npos) << result.output;
+  for (const char* argument : {"--help", "-h"}) {
+    ProgramOutcome result = RunTkregsvr({argument});
+    EXPECT_EQ(result.status, 0) << argument;
+    EXPECT_EQ(result.out.rfind("tkregsvr registers an in-process server", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("usage: tkregsvr [-u] LIBRARY"), std::string::npos) << result.out;
   }
 }
 
@@ -66,13 +56,13 @@ TEST(TkregsvrTest, RegistersAndUnregistersTheServer) {
   TestHome home;
   const std::string server = "CLSID\\" + GuidToString(kTestToolbarClsid);
 
-  Result registered = RunTkregsvr(Quoted(TEST_EXTENSION));
-  ASSERT_EQ(registered.exit_code, 0) << registered.output;
+  ProgramOutcome registered = RunTkregsvr({TEST_EXTENSION});
+  ASSERT_EQ(registered.status, 0) << registered.out;
   EXPECT_EQ(ClassServerPath(kTestToolbarClsid, "InprocServer32"), std::filesystem::absolute(TEST_EXTENSION));
   EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, server));
 
-  Result unregistered = RunTkregsvr("-u " + Quoted(TEST_EXTENSION));
-  ASSERT_EQ(unregistered.exit_code, 0) << unregistered.output;
+  ProgramOutcome unregistered = RunTkregsvr({"-u", TEST_EXTENSION});
+  ASSERT_EQ(unregistered.status, 0) << unregistered.out;
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, server));
   EXPECT_EQ(ClassServerPath(kTestToolbarClsid, "InprocServer32"), "");
 }
@@ -89,18 +79,18 @@ TEST(TkregsvrTest, RegistersARelativePathAsAnAbsoluteOne) {
 TEST(TkregsvrTest, FailuresExitWithOneAndSayWhy) {
   TestHome home;
   struct Case {
-    std::string arguments;
+    Words arguments;
     std::string message;
   } cases[] = {
-      {"/nonexistent/library.so", "cannot load /nonexistent/library.so"},
+      {{"/nonexistent/library.so"}, "cannot load /nonexistent/library.so"},
       // A loadable library without the entry points.
-      {Quoted(TKREGSVR_BASE_LIBRARY), "has no DllRegisterServer"},
-      {"-u " + Quoted(TKREGSVR_BASE_LIBRARY), "has no DllUnregisterServer"},
+      {{TKREGSVR_BASE_LIBRARY}, "has no DllRegisterServer"},
+      {{"-u", TKREGSVR_BASE_LIBRARY}, "has no DllUnregisterServer"},
   };
   for (const Case& c : cases) {
-    Result result = RunTkregsvr(c.arguments);
-    EXPECT_EQ(result.exit_code, 1) << c.arguments;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    ProgramOutcome result = RunTkregsvr(c.arguments);
+    EXPECT_EQ(result.status, 1) << Shown(c.arguments);
+    EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
   }
 }
 
@@ -110,10 +100,10 @@ TEST(TkregsvrTest, AFailingDllRegisterServerReportsItsHresult) {
   std::filesystem::create_directories(home.path() + "/registry");
   std::ofstream(home.path() + "/registry/machine.db") << "this is not a database";
 
-  Result result = RunTkregsvr(Quoted(TEST_EXTENSION));
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.output.find("DllRegisterServer"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("0x800703F1"), std::string::npos) << result.output;
+  ProgramOutcome result = RunTkregsvr({TEST_EXTENSION});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("DllRegisterServer"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("0x800703F1"), std::string::npos) << result.out;
 }
 
 }  // namespace

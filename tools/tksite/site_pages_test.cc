@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/tksite/http_test_client.h"
+#include "testing/http_test_client.h"
 #include "tools/tksite/site_server.h"
 
 namespace {

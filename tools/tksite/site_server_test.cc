@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/tksite/http_test_client.h"
+#include "testing/http_test_client.h"
+#include "testing/test_home.h"
 #include "tools/tksite/site_server.h"
 
 namespace {
@@ -38,10 +39,6 @@ std::string EndlessHead() {
 class SiteServerTest : public ::testing::Test {
  protected:
   SiteServerTest() {
-    char pattern[] = "/tmp/tksite-test-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    root_ = base_ / "root";
     WriteFile(root_ / "index.html", "<p>home</p>");
     WriteFile(root_ / "page.html", "<p>a page</p>");
     WriteFile(root_ / "sub" / "index.html", "<p>sub</p>");
@@ -52,13 +49,10 @@ class SiteServerTest : public ::testing::Test {
     fs::create_symlink("page.html", root_ / "inside-link");
     server_ = std::make_unique<SiteServer>(root_.string());
   }
-  ~SiteServerTest() override {
-    server_.reset();
-    fs::remove_all(base_);
-  }
 
-  fs::path base_;
-  fs::path root_;
+  TestFolder test_folder_{"tksite-test"};
+  const fs::path base_ = test_folder_.path();
+  const fs::path root_ = base_ / "root";
   std::unique_ptr<SiteServer> server_;
 };
 

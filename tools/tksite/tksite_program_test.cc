@@ -1,11 +1,8 @@
 // The tksite program as the demo and scripts run it: it writes its port to the port
 // file, serves the folder there, and ends cleanly on SIGTERM.
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,53 +10,31 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_program.h"
-#include "tools/tksite/http_test_client.h"
-
-extern char** environ;
+#include "testing/http_test_client.h"
+#include "testing/test_eventually.h"
+#include "testing/test_home.h"
+#include "testing/test_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t Start(std::vector<std::string> args) {
-  std::vector<char*> argv{const_cast<char*>(TKSITE_PROGRAM)};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, TKSITE_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-int ExitStatus(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 class TksiteProgramTest : public ::testing::Test {
  protected:
-  TksiteProgramTest() {
-    char pattern[] = "/tmp/tksite-program-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::ofstream(folder_ / "hello.txt") << "hello";
-  }
-  ~TksiteProgramTest() override { fs::remove_all(folder_); }
+  TksiteProgramTest() { std::ofstream(folder_ / "hello.txt") << "hello"; }
 
-  fs::path folder_;
+  TestFolder test_folder_{"tksite-program"};
+  const fs::path folder_ = test_folder_.path();
 };
 
 TEST_F(TksiteProgramTest, ServesTheFolderAtThePortItWritesAndEndsOnSigterm) {
   fs::path port_file = folder_ / "port";
-  pid_t pid = Start({folder_.string(), "--port-file", port_file.string()});
-  ASSERT_GT(pid, 0);
+  TestProgram site(TKSITE_PROGRAM, {folder_.string(), "--port-file", port_file.string()});
+  ASSERT_TRUE(site.started());
   // The port file appears whole once the server listens; give it up to ten seconds.
   int port = 0;
-  for (int tries = 0; tries < 1000 && port == 0; ++tries) {
-    std::ifstream(port_file) >> port;
-    if (port == 0) ::usleep(10'000);
-  }
+  EXPECT_TRUE(Eventually([&] { return static_cast<bool>(std::ifstream(port_file) >> port) && port != 0; },
+                         std::chrono::seconds(10)));
   ASSERT_GT(port, 0);
 
   HttpTestClient client(port);
@@ -67,13 +42,12 @@ TEST_F(TksiteProgramTest, ServesTheFolderAtThePortItWritesAndEndsOnSigterm) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->body, "hello");
 
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  EXPECT_EQ(ExitStatus(pid), 0);
+  EXPECT_EQ(site.Wait(SIGTERM), 0);
   EXPECT_TRUE(client.ClosedByServer());
 }
 
 TEST_F(TksiteProgramTest, HelpSaysWhatItDoesAndHowToStopIt) {
-  TestProgram help(TKSITE_PROGRAM, {"--help"}, /*merge_errors=*/true);
+  TestProgram help(TKSITE_PROGRAM, {"--help"}, TestProgram::Errors::kMerged);
   ASSERT_TRUE(help.started());
   EXPECT_TRUE(help.ReadToEnd(std::chrono::seconds(30)));
   EXPECT_EQ(help.Wait(), 0);
@@ -95,9 +69,9 @@ TEST_F(TksiteProgramTest, RefusesBadArguments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args.back());
-    pid_t pid = Start(c.args);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(ExitStatus(pid), c.status);
+    TestProgram site(TKSITE_PROGRAM, c.args);
+    ASSERT_TRUE(site.started());
+    EXPECT_EQ(site.Wait(), c.status);
   }
 }
 

@@ -1,7 +1,5 @@
 // Registered extensions loaded by real browser windows: the test extension library of
 // platform/web/host, registered through tkregsvr, in two windows on two threads.
-#include <sys/wait.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +10,7 @@
 #include "platform/web/browser/browser_test_support.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/web/host/test_extension/test_extension.h"
+#include "testing/server_registration.h"
 
 namespace {
 
@@ -38,9 +37,7 @@ class BrowserExtensionsTest : public BrowserTest {
  protected:
   void SetUp() override {
     BrowserTest::SetUp();
-    std::string command = std::string("'") + TKREGSVR_PROGRAM + "' '" + TEST_EXTENSION + "' >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(RegisterServer(TKREGSVR_PROGRAM, TEST_EXTENSION));
   }
 };
 

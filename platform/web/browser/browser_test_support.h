@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
 #include "platform/base/text.h"
 #include "platform/com/connection_point.h"
-#include "platform/inet/test_http_server.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/win/window.h"
+#include "testing/test_home.h"
+#include "testing/test_http_server.h"
 
 // The first descendant of `parent` (depth first, in window order) of class `class_name`,
 // or null.

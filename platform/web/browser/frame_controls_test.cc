@@ -7,6 +7,7 @@
 #include "platform/web/browser/status_bar.h"
 #include "platform/win/automation/automation.h"
 #include "platform/win/window.h"
+#include "testing/test_window.h"
 
 namespace {
 
@@ -15,13 +16,7 @@ class FrameControlsTest : public ::testing::Test {
   void SetUp() override {
     RegisterRebarClass();
     RegisterStatusBarClass();
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "FrameControlsTestParent";
-    RegisterClassExA(&wc);
-    parent_ = CreateWindowExA(0, "FrameControlsTestParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                              nullptr, nullptr, nullptr, nullptr);
+    parent_ = CreatePlainWindow("parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
     rebar_ = CreateWindowExA(0, REBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100, parent_, nullptr,
                              nullptr, nullptr);
     ASSERT_NE(rebar_, nullptr);

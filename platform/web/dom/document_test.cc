@@ -1,12 +1,12 @@
 #include "platform/web/dom/document.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "testing/test_home.h"
 
 namespace {
 
@@ -133,18 +133,14 @@ TEST(DocumentTest, DeepNestingIsParsedAndWalkedWithoutRecursion) {
 
 class SaveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tkwebdom.XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  std::string folder_;
+  TestFolder test_folder_{"tkwebdom"};
+  const std::string folder_ = test_folder_.path();
 };
 
 TEST_F(SaveTest, SavesTheCurrentModelReplacingAnOldFile) {

@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/registry/registry.h"
 #include "platform/web/browser/rebar.h"
 #include "platform/web/host/test_extension/test_extension.h"
 #include "platform/win/window.h"
+#include "testing/registry_values.h"
+#include "testing/server_registration.h"
+#include "testing/test_home.h"
+#include "testing/test_window.h"
 
 namespace {
 
@@ -50,12 +53,6 @@ std::vector<std::string> CallsOf(const std::vector<Call>& calls, const std::stri
     if (call.object == object) texts.push_back(call.Text());
   }
   return texts;
-}
-
-int RunRegsvr(const std::string& arguments) {
-  std::string command = std::string("'") + TKREGSVR_PROGRAM + "' " + arguments + " >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The browser object of a window as the host sees it: an IDispatch whose
@@ -95,29 +92,16 @@ class TestBrowser final : public ComObject<IDispatch, IServiceProvider> {
   std::string name_;
 };
 
-LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 // A browser frame's windows made on the calling thread: a frame with a rebar (the
 // browser's rebar control) and a hidden explorer-bar area.
 struct TestFrame {
   TestFrame() {
-    static const bool registered = [] {
-      RegisterRebarClass();
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = PlainWindowProc;
-      wc.lpszClassName = "TkTestPlainWindow";
-      return RegisterClassExA(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    windows.frame = CreateWindowExA(0, "TkTestPlainWindow", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
-                                    600, nullptr, nullptr, nullptr, nullptr);
+    RegisterRebarClass();
+    windows.frame = CreatePlainWindow("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 800, 600});
+    EXPECT_NE(windows.frame, nullptr);
     windows.rebar = CreateWindowExA(0, REBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 800, 100, windows.frame,
                                     nullptr, nullptr, nullptr);
-    windows.explorer_bar_area = CreateWindowExA(0, "TkTestPlainWindow", "", WS_CHILD, 0, 100, 250, 500,
-                                                windows.frame, nullptr, nullptr, nullptr);
+    windows.explorer_bar_area = CreatePlainWindow("", WS_CHILD, {0, 100, 250, 600}, windows.frame);
   }
   ~TestFrame() { DestroyWindow(windows.frame); }
 
@@ -152,7 +136,7 @@ const std::string kAllInfo = "mask=127";
 
 class ExtensionHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(RunRegsvr(std::string("'") + TEST_EXTENSION + "'"), 0); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(RegisterServer(TKREGSVR_PROGRAM, TEST_EXTENSION)); }
 
   TestHome home_;
   TestFrame frame_;
@@ -193,11 +177,7 @@ TEST_F(ExtensionHostTest, LoadAttachesHelperAndToolbarAndListsBarsAndMenuItems) 
 }
 
 TEST_F(ExtensionHostTest, ABrokenRegistrationLeavesTheOthersLoading) {
-  HKEY key = nullptr;
-  std::string missing = std::string(kHelperObjectsKey) + "\\{00000000-1111-2222-3333-444444444444}";
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, missing.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  CreateKey(HKEY_LOCAL_MACHINE, std::string(kHelperObjectsKey) + "\\{00000000-1111-2222-3333-444444444444}");
 
   ExtensionHost host(frame_.windows, browser_.Get());
   host.LoadExtensions();
@@ -364,7 +344,7 @@ TEST_F(ExtensionHostTest, TwoWindowsOnTwoThreadsHostTheirOwnObjects) {
 }
 
 TEST_F(ExtensionHostTest, UnregisteringRemovesEverythingTheHostReads) {
-  ASSERT_EQ(RunRegsvr(std::string("-u '") + TEST_EXTENSION + "'"), 0);
+  ASSERT_NO_FATAL_FAILURE(UnregisterServer(TKREGSVR_PROGRAM, TEST_EXTENSION));
 
   ExtensionHost host(frame_.windows, browser_.Get());
   host.LoadExtensions();

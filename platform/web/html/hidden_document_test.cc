@@ -7,9 +7,9 @@
 
 #include "platform/com/class_factory.h"
 #include "platform/com/connection_point.h"
-#include "platform/inet/test_http_server.h"
 #include "platform/web/html/html_test_support.h"
 #include "platform/web/html/url_moniker.h"
+#include "testing/test_http_server.h"
 
 namespace {
 

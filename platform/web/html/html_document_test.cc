@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "platform/web/html/html_test_support.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -195,8 +193,8 @@ TEST_F(DocumentTest, InvokeByNameReachesTheSameMembers) {
 }
 
 TEST_F(DocumentTest, SaveWritesTheSerialisedPage) {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tkwebhtml-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  TestFolder test_folder("tkwebhtml");
+  const std::filesystem::path folder = test_folder.path();
   std::string path = (folder / "saved.html").string();
   { std::ofstream(path) << "old"; }
 
@@ -214,7 +212,6 @@ TEST_F(DocumentTest, SaveWritesTheSerialisedPage) {
   std::string missing_folder = (folder / "no" / "such.html").string();
   EXPECT_TRUE(FAILED(file->Save(Utf8ToUtf16(missing_folder).c_str(), FALSE)));
   EXPECT_EQ(file->Save(nullptr, FALSE), E_INVALIDARG);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

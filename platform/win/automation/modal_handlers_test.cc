@@ -11,6 +11,7 @@
 #include "platform/win/dialogs/message_box.h"
 #include "platform/win/menus/menu.h"
 #include "platform/win/window.h"
+#include "testing/test_window.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ struct Report {
 constexpr std::chrono::milliseconds kShortTimeout(50);
 
 HWND Owner() {
-  static HWND owner = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "ModalHandlersTestOwner";
-    RegisterClassExA(&wc);
-    return CreateWindowExA(0, "ModalHandlersTestOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100,
-                           100, nullptr, nullptr, nullptr, nullptr);
-  }();
+  static HWND owner = CreatePlainWindow("Owner", WS_OVERLAPPEDWINDOW, {0, 0, 100, 100});
   return owner;
 }
 

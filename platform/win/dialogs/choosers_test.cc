@@ -1,6 +1,4 @@
 // The folder chooser and the open-file dialog on real folders and files.
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "platform/win/dialogs/folder_chooser.h"
 #include "platform/win/dialogs/test_support.h"
 #include "platform/win/window.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -24,15 +23,12 @@ using dlgtest::TestWindow;
 class ChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tavisko-dialogs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     std::filesystem::create_directory(root_ + "/Saves");
     std::ofstream(root_ + "/MyTKDB.xml") << "<db/>";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
-  std::string root_;
+  TestFolder test_folder_{"tavisko-dialogs"};
+  const std::string root_ = test_folder_.path();
   TestWindow owner_;
 };
 

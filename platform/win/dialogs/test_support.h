@@ -1,9 +1,10 @@
 // Helpers for this folder's tests: a module handle for test resources, an owner window,
-// a modal hook installed for one test, and a parent window that records the
-// notifications its children send.
+// a modal hook installed for one test, and a parent window (of the recording class)
+// that keeps the notifications its children send.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/win/dialogs/sys_link.h"
 #include "platform/win/dialogs/up_down.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
 
 namespace dlgtest {
 
@@ -53,7 +55,9 @@ inline std::vector<unsigned char>& LastNotifyBlock() {
   return block;
 }
 
-inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+// Keeps a notification sent to a TestWindow in Recorded() and gives its answer; other
+// messages are left to the window's default handling.
+inline std::optional<LRESULT> RecordNotification(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND) {
     Recorded().push_back({WM_COMMAND, LOWORD(wparam), HIWORD(wparam)});
     return 0;
@@ -72,23 +76,17 @@ inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LP
     Recorded().push_back({message, 0, LOWORD(wparam)});
     return 0;
   }
-  return DefWindowProcA(hwnd, message, wparam, lparam);
+  return std::nullopt;
 }
 
-// A top-level window of a recording class, destroyed with the object.
+// A top-level window of the recording class whose notifications go to Recorded(),
+// destroyed with the object.
 class TestWindow {
  public:
-  TestWindow() {
-    static bool registered = [] {
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = RecordingProc;
-      wc.lpszClassName = "DialogsTestWindow";
-      return RegisterClassExA(&wc) != 0;
-    }();
-    (void)registered;
-    hwnd_ = CreateWindowExA(0, "DialogsTestWindow", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
-                            nullptr, nullptr, nullptr, nullptr);
+  TestWindow() : recorder_({WM_COMMAND, WM_NOTIFY, WM_VSCROLL, WM_HSCROLL}) {
+    recorder_.SetHandler(
+        [](HWND, UINT message, WPARAM wparam, LPARAM lparam) { return RecordNotification(message, wparam, lparam); });
+    hwnd_ = recorder_.Create("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, 0, {100, 100, 500, 400});
     Recorded().clear();
     NotifyAnswer() = 0;
   }
@@ -102,6 +100,7 @@ class TestWindow {
   }
 
  private:
+  win_test::MessageRecorder recorder_;
   HWND hwnd_;
 };
 

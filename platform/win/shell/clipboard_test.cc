@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/shell/global_memory.h"
-#include "platform/win/shell/test_window.h"
+#include "testing/test_window.h"
 
 namespace {
 

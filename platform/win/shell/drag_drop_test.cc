@@ -9,7 +9,7 @@
 
 #include "platform/win/shell/clipboard.h"
 #include "platform/win/shell/global_memory.h"
-#include "platform/win/shell/test_window.h"
+#include "testing/test_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/test_home.h"
+#include "testing/test_home.h"
 
 namespace {
 

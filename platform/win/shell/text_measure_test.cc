@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/shell/system_info.h"
-#include "platform/win/shell/test_window.h"
+#include "testing/test_window.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "platform/win/toolbar/toolbar_arrangement.h"
 
-#include "platform/base/test_home.h"
 #include "platform/registry/registry.h"
 #include "platform/win/toolbar/toolbar_test_support.h"
+#include "testing/test_home.h"
 
 namespace {
 

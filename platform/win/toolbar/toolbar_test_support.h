@@ -1,8 +1,10 @@
-// Test helpers: a parent window that records the notifications its toolbar sends, and
-// a toolbar created inside it.
+// Test helpers: a parent window (of the recording class) that records the notifications
+// its toolbar sends, and a toolbar created inside it.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/toolbar/tooltip.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
 
 // One WM_COMMAND or WM_NOTIFY that reached the parent.
 struct ParentNote {
@@ -30,21 +33,13 @@ class ToolbarTest : public ::testing::Test {
 
   void SetUp() override {
     RegisterToolbarClasses();
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "ToolbarTestParent";
-    RegisterClassExA(&wc);  // once per process; later calls fail harmlessly
-    parent_ = CreateWindowExA(0, "ToolbarTestParent", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 800,
-                              100, nullptr, nullptr, nullptr, nullptr);
+    recorder_.SetHandler(
+        [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) { return OnParentMessage(message, wParam, lParam); });
+    parent_ = recorder_.Create("parent", WS_OVERLAPPEDWINDOW, nullptr, 0, 0, {0, 0, 800, 100});
     ASSERT_NE(parent_, nullptr);
-    current_ = this;
   }
 
-  void TearDown() override {
-    current_ = nullptr;
-    DestroyWindow(parent_);
-  }
+  void TearDown() override { DestroyWindow(parent_); }
 
   HWND CreateToolbar(DWORD style = 0) {
     HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | style, 0,
@@ -96,11 +91,10 @@ class ToolbarTest : public ::testing::Test {
   bool tipKeep_ = false;
 
  private:
-  static LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ToolbarTest* test = current_;
-    if (test == nullptr || hwnd != test->parent_) return DefWindowProcA(hwnd, message, wParam, lParam);
+  // Records what the toolbar told the parent and gives the parent's answer.
+  std::optional<LRESULT> OnParentMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) {
-      test->notes_.push_back(ParentNote{message, wParam, lParam, 0, 0, {}, 0});
+      notes_.push_back(ParentNote{message, wParam, lParam, 0, 0, {}, 0});
       return 0;
     }
     if (message == WM_NOTIFY) {
@@ -110,21 +104,21 @@ class ToolbarTest : public ::testing::Test {
         auto* notify = reinterpret_cast<NMTOOLBARA*>(lParam);
         note.item = notify->iItem;
         note.button = notify->rcButton;
-        test->notes_.push_back(note);
-        return test->dropDownAnswer_;
+        notes_.push_back(note);
+        return dropDownAnswer_;
       }
       if (header->code == TTN_GETDISPINFOA) {
         auto* request = reinterpret_cast<NMTTDISPINFOA*>(lParam);
-        request->lpszText = test->tipText_.data();
-        if (test->tipKeep_) request->uFlags |= TTF_DI_SETITEM;
+        request->lpszText = tipText_.data();
+        if (tipKeep_) request->uFlags |= TTF_DI_SETITEM;
       }
-      test->notes_.push_back(note);
+      notes_.push_back(note);
       return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return std::nullopt;
   }
 
-  static inline ToolbarTest* current_ = nullptr;
+  win_test::MessageRecorder recorder_{std::set<UINT>{WM_COMMAND, WM_NOTIFY}};
 };
 
 inline bool operator==(const RECT& a, const RECT& b) {

@@ -6,11 +6,14 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
 
 namespace {
 
@@ -27,18 +30,18 @@ struct Note {
   WORD key = 0;
 };
 
-// A top-level window that records the notifications of its tree and answers them
-// from a table (0 unless told otherwise), or through a hook.
+// What the parent window (of the recording class) makes of the notifications of its
+// tree: it records them and answers them from a table (0 unless told otherwise), or
+// through a hook.
 class RecordingParent {
  public:
-  static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<RecordingParent*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (self && msg == WM_NOTIFY) return self->OnNotify(reinterpret_cast<NMHDR*>(lp));
-    if (self && msg == WM_CONTEXTMENU) {
-      self->context_menus.push_back(reinterpret_cast<HWND>(wp));
+  std::optional<LRESULT> OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NOTIFY) return OnNotify(reinterpret_cast<NMHDR*>(lp));
+    if (msg == WM_CONTEXTMENU) {
+      context_menus.push_back(reinterpret_cast<HWND>(wp));
       return 0;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return std::nullopt;
   }
 
   LRESULT OnNotify(NMHDR* header) {
@@ -100,11 +103,6 @@ class TreeViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(RegisterTreeViewClass());
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &RecordingParent::Proc;
-    wc.lpszClassName = "TreeTestParent";
-    RegisterClassExA(&wc);
     // The label editor is the "Edit" class of the dialogs library; this test does not
     // link it, so a plain window that keeps its text stands in when it is absent.
     WNDCLASSEXA edit{};
@@ -116,6 +114,10 @@ class TreeViewTest : public ::testing::Test {
     }
   }
 
+  TreeViewTest() {
+    recorder_.SetHandler([this](HWND, UINT msg, WPARAM wp, LPARAM lp) { return rec_.OnMessage(msg, wp, lp); });
+  }
+
   void SetUp() override { CreateTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS); }
 
   void TearDown() override {
@@ -124,9 +126,7 @@ class TreeViewTest : public ::testing::Test {
 
   void CreateTree(DWORD style) {
     if (IsWindow(parent_)) DestroyWindow(parent_);
-    parent_ = CreateWindowExA(0, "TreeTestParent", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 400,
-                              400, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrA(parent_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&rec_));
+    parent_ = recorder_.Create("parent", WS_OVERLAPPEDWINDOW, nullptr, 0, 0, {0, 0, 400, 400});
     tree_ = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | style, 0, 0, kWidth,
                             kRows * kTreeItemHeight, parent_,
                             reinterpret_cast<HMENU>(static_cast<intptr_t>(kTreeId)), nullptr,
@@ -206,6 +206,7 @@ class TreeViewTest : public ::testing::Test {
   HWND parent_ = nullptr;
   HWND tree_ = nullptr;
   RecordingParent rec_;
+  win_test::MessageRecorder recorder_{std::set<UINT>{WM_NOTIFY, WM_CONTEXTMENU}};
 };
 
 // ---- Insertion ----

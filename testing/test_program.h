@@ -1,6 +1,7 @@
 // For tests: a program run with its standard input and output on pipes, or all three
-// streams on a pseudo terminal, so a test can talk to it line by line while it runs.
-// Killed, if still running, when destroyed.
+// streams on a pseudo terminal, so a test can talk to it line by line while it runs, or
+// run to its end with what it wrote collected (RunProgram). Killed, if still running,
+// when destroyed.
 #pragma once
 
 #include <fcntl.h>
@@ -14,33 +15,51 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "testing/test_eventually.h"
 
 extern char** environ;
 
+// How a program ended and all it wrote.
+struct ProgramOutcome {
+  int status = -1;  // the exit status; -1 when it did not start, or did not exit by itself
+  std::string out;  // its standard output
+  std::string err;  // its standard error, when it had a pipe of its own
+};
+
 class TestProgram {
  public:
+  // Where the program's standard error goes.
+  enum class Errors {
+    kInherited,  // where this process's goes
+    kMerged,     // to the pipe of its output: output() has both
+    kApart,      // to a pipe of its own: errors() has them
+  };
+
   // Asks for the program's standard input, output and error on one pseudo terminal, its
   // controlling terminal in a session of its own: Write types, output() is what the
   // terminal shows (with its "\r\n" line ends).
   struct OnTerminal {};
 
 
-  // Runs `program` with `args` in this process's environment; `merge_errors` sends its
-  // standard error to the same pipe as its output.
-  TestProgram(const char* program, const std::vector<std::string>& args, bool merge_errors = false) {
+  // Runs `program` with `args` in this process's environment, its standard error sent
+  // as `errors` says.
+  TestProgram(const char* program, const std::vector<std::string>& args, Errors errors = Errors::kInherited) {
     ::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
+    int in[2], out[2], err[2] = {-1, -1};
     // Close-on-exec, so that programs started later (another one, or a server one starts)
     // hold no copy of these ends: this program sees the end of its input when CloseInput
     // closes it. The ends dup2 puts in place stay open.
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    if (errors == Errors::kApart && ::pipe2(err, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (merge_errors) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    if (errors == Errors::kMerged) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (errors == Errors::kApart) posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -48,8 +67,10 @@ class TestProgram {
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
+    if (err[1] >= 0) ::close(err[1]);
     input_ = in[1];
     output_ = out[0];
+    errors_ = err[0];
   }
   TestProgram(const char* program, const std::vector<std::string>& args, OnTerminal) {
     ::signal(SIGPIPE, SIG_IGN);
@@ -83,12 +104,22 @@ class TestProgram {
       ::waitpid(pid_, nullptr, 0);
     }
     if (output_ >= 0) ::close(output_);
+    if (errors_ >= 0) ::close(errors_);
   }
   TestProgram(const TestProgram&) = delete;
   TestProgram& operator=(const TestProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
-  bool Write(const std::string& text) { return ::write(input_, text.data(), text.size()) == ssize_t(text.size()); }
+  // Writes all of `text` to the program's input (waiting while its pipe is full); false
+  // when the program stopped reading it first.
+  bool Write(const std::string& text) {
+    for (size_t written = 0; written < text.size();) {
+      const ssize_t n = ::write(input_, text.data() + written, text.size() - written);
+      if (n <= 0) return false;
+      written += static_cast<size_t>(n);
+    }
+    return true;
+  }
   void CloseInput() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
@@ -142,18 +173,62 @@ class TestProgram {
     return line;
   }
   const std::string& output() const { return output_text_; }
+  // What the program wrote to its standard error, with Errors::kApart, once Finish read it.
+  const std::string& errors() const { return errors_text_; }
+
+  // Closes the input, reads the output and errors until they end and waits for the
+  // exit. A program that has not ended after `patience` is killed (status -1).
+  ProgramOutcome Finish(std::chrono::milliseconds patience = std::chrono::minutes(5)) {
+    CloseInput();
+    const auto end = std::chrono::steady_clock::now() + patience;
+    std::vector<std::pair<int, std::string*>> open;
+    if (output_ >= 0) open.emplace_back(output_, &output_text_);
+    if (errors_ >= 0) open.emplace_back(errors_, &errors_text_);
+    while (!open.empty()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd ready[2] = {};
+      for (size_t i = 0; i < open.size(); ++i) ready[i] = {open[i].first, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(ready, open.size(), static_cast<int>(left.count())) <= 0) break;
+      for (size_t i = open.size(); i-- > 0;) {
+        if (ready[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(open[i].first, buffer, sizeof buffer);
+        if (n > 0) {
+          open[i].second->append(buffer, static_cast<size_t>(n));
+        } else {
+          open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+    }
+    ProgramOutcome outcome;
+    int status = 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (pid_ > 0 && open.empty() && Eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, left)) {
+      pid_ = -1;
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else if (pid_ > 0) {
+      Wait(SIGKILL);
+    }
+    outcome.out = output_text_;
+    outcome.err = errors_text_;
+    return outcome;
+  }
   // Shrinks the pipe that carries the program's output to `bytes` (a power of two, at
   // least a page), so that a test that stops reading fills it soon; true when it did.
   bool SetOutputCapacity(int bytes) { return ::fcntl(output_, F_SETPIPE_SZ, bytes) == bytes; }
   // Stops the program with SIGSTOP and waits until it has stopped; true on success.
+  // These calls do nothing (false, -1) for a program that did not start or was waited
+  // for: its process id of -1 would name every process to kill and any child to waitpid.
   bool Stop() {
     int status = 0;
-    return ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ &&
+           WIFSTOPPED(status);
   }
   // Lets a stopped program go on (SIGCONT).
-  bool Continue() { return ::kill(pid_, SIGCONT) == 0; }
+  bool Continue() { return pid_ > 0 && ::kill(pid_, SIGCONT) == 0; }
   // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1.
   int Wait(int signal = 0) {
+    if (pid_ <= 0) return -1;
     if (signal != 0) ::kill(pid_, signal);
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_) return -1;
@@ -163,7 +238,20 @@ class TestProgram {
 
  private:
   pid_t pid_ = -1;
-  int input_ = -1, output_ = -1;
-  std::string output_text_;
+  int input_ = -1, output_ = -1, errors_ = -1;
+  std::string output_text_, errors_text_;
   size_t lines_end_ = 0;  // where the lines ReadLine has returned end
 };
+
+// Runs `program` with `args` to its end: `input` on its standard input (written whole
+// before anything is read, so it must fit a pipe's buffer of 64 KiB unless the program
+// reads it as it comes), its output and errors collected apart, or both in `out` with
+// Errors::kMerged.
+inline ProgramOutcome RunProgram(const char* program, const std::vector<std::string>& args,
+                                 const std::string& input = "",
+                                 TestProgram::Errors errors = TestProgram::Errors::kApart) {
+  TestProgram running(program, args, errors);
+  if (!running.started()) return {};
+  running.Write(input);
+  return running.Finish();
+}

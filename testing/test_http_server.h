@@ -1,7 +1,9 @@
 // A small HTTP server on 127.0.0.1 for the tests: canned answers by path, every
 // request recorded, connections counted (to see keep-alive at work), and bodies that
 // can arrive slowly or answers that wait, so a test can close a handle mid-transfer.
-// It speaks plain HTTP, or HTTPS through a transport such as TestTlsTransport.
+// It speaks plain HTTP, or HTTPS through a transport such as TestTlsTransport. Request
+// heads are read as the site server (tools/tksite) reads them; a test that needs a
+// folder of files served uses that server itself.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/tksite/site_request.h"
+
 struct TestResponse {
   enum class Pace {
     kAtOnce,  // headers and body in one write
@@ -31,15 +35,8 @@ struct TestResponse {
   Pace pace = Pace::kAtOnce;
 };
 
-struct SeenRequest {
-  std::string method;
-  std::string target;
-  std::string version;
-  std::vector<std::pair<std::string, std::string>> headers;
-
-  // The value of the first header of that name (any case), or "".
-  std::string Header(std::string_view name) const;
-};
+// A request as it arrived, with the status it was answered with.
+using SeenRequest = SiteRequest;
 
 // One accepted connection's byte stream.
 class TestChannel {
@@ -85,7 +82,9 @@ class TestHttpServer {
   void AcceptLoop();
   void ServeConnection(int fd);
   void Converse(int fd, TestChannel& channel);
-  bool Answer(int fd, TestChannel& channel, const SeenRequest& request);
+  // The route's answer for `target`, or 404.
+  TestResponse ResponseFor(const std::string& target) const;
+  bool Answer(int fd, TestChannel& channel, const SeenRequest& request, const TestResponse& response);
   // Waits up to `milliseconds` for the stop signal or for the peer to close `fd` (seen
   // on the socket itself, below any transport); true when either happened.
   bool WaitForEnd(int fd, int milliseconds) const;

@@ -1,5 +1,7 @@
 // Test helper: a window class whose procedure records every message it receives,
-// so tests compare what a window saw with a table of expected messages.
+// so tests compare what a window saw with a table of expected messages. It is also
+// the recording parent of the controls' tests: a handler reads what a notification's
+// block holds while it is live and gives the parent's answer.
 #pragma once
 
 #include <functional>
@@ -37,9 +39,10 @@ class MessageRecorder {
   // Records only these messages (all when empty).
   explicit MessageRecorder(std::set<UINT> watched = {});
 
-  // A window of the recording class on the calling thread.
+  // A window of the recording class on the calling thread, at `frame` (in its
+  // parent's coordinates).
   HWND Create(const char* title, DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr,
-              int id = 0, DWORD ex_style = 0);
+              int id = 0, DWORD ex_style = 0, RECT frame = {10, 20, 310, 220});
   void SetHandler(Handler handler);
 
   std::vector<Recorded> Take();         // what was recorded so far, clearing it

@@ -1,6 +1,6 @@
-// A fresh TAVISKO_HOME for one test, so that it has per-user state (a registry, a run
-// folder) of its own; removed again afterwards. TestUserHome gives a test a home of a
-// user without TAVISKO_HOME instead.
+// For tests: a fresh temporary folder (TestFolder); a fresh TAVISKO_HOME, so that a
+// test has per-user state (a registry, a run folder) of its own (TestHome); and a home
+// of a user without TAVISKO_HOME (TestUserHome). Each is removed again afterwards.
 #pragma once
 
 #include <stdlib.h>
@@ -8,19 +8,24 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
-class TestHome {
+// A new empty folder below /tmp, named after `prefix`, removed with all it holds when
+// the object goes. Making it fails the test (the path is then empty).
+class TestFolder {
  public:
-  TestHome() {
-    char pattern[] = "/tmp/tavisko-test-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
-    path_ = pattern;
-    ::setenv("TAVISKO_HOME", path_.c_str(), 1);
+  explicit TestFolder(const std::string& prefix = "tavisko-test") {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      path_ = pattern;
+    } else {
+      ADD_FAILURE() << "cannot make a folder like " << pattern;
+    }
   }
-  ~TestHome() {
-    ::unsetenv("TAVISKO_HOME");
+  ~TestFolder() {
+    if (path_.empty()) return;
     // A server the test started may still be saving here: a file that vanishes under
     // the walk fails it, so the walk is repeated.
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -29,13 +34,28 @@ class TestHome {
       if (!error) break;
     }
   }
-  TestHome(const TestHome&) = delete;
-  TestHome& operator=(const TestHome&) = delete;
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
 
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
+};
+
+// A TestFolder that is TAVISKO_HOME while the object lives; processes the test starts
+// inherit it.
+class TestHome {
+ public:
+  TestHome() { ::setenv("TAVISKO_HOME", folder_.path().c_str(), 1); }
+  ~TestHome() { ::unsetenv("TAVISKO_HOME"); }
+  TestHome(const TestHome&) = delete;
+  TestHome& operator=(const TestHome&) = delete;
+
+  const std::string& path() const { return folder_.path(); }
+
+ private:
+  TestFolder folder_;
 };
 
 // A fresh HOME for one test, with TAVISKO_HOME and the XDG variables unset, so that
@@ -48,10 +68,7 @@ class TestUserHome {
       if (const char* value = ::getenv(name)) saved_[name] = value;
       ::unsetenv(name);
     }
-    char pattern[] = "/tmp/tavisko-user-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
-    path_ = pattern;
-    ::setenv("HOME", path_.c_str(), 1);
+    ::setenv("HOME", folder_.path().c_str(), 1);
   }
   ~TestUserHome() {
     for (const char* name : kVariables) {
@@ -62,17 +79,15 @@ class TestUserHome {
         ::setenv(name, it->second.c_str(), 1);
       }
     }
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
   }
   TestUserHome(const TestUserHome&) = delete;
   TestUserHome& operator=(const TestUserHome&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return folder_.path(); }
 
  private:
   static constexpr const char* kVariables[] = {"TAVISKO_HOME", "HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
                                                "XDG_CACHE_HOME"};
   std::map<std::string, std::string> saved_;
-  std::string path_;
+  TestFolder folder_{"tavisko-user"};
 };

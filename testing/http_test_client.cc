@@ -1,4 +1,4 @@
-#include "tools/tksite/http_test_client.h"
+#include "testing/http_test_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "platform/win/message_recorder.h"
+#include "testing/message_recorder.h"
 
 #include <memory>
 #include <utility>
@@ -32,9 +32,10 @@ MessageRecorder::MessageRecorder(std::set<UINT> watched) : watched_(std::move(wa
 
 const char* MessageRecorder::ClassName() { return "TkRecordingWindow"; }
 
-HWND MessageRecorder::Create(const char* title, DWORD style, HWND parent, int id, DWORD ex_style) {
-  return CreateWindowExA(ex_style, ClassName(), title, style, 10, 20, 300, 200, parent,
-                         reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, this);
+HWND MessageRecorder::Create(const char* title, DWORD style, HWND parent, int id, DWORD ex_style, RECT frame) {
+  return CreateWindowExA(ex_style, ClassName(), title, style, frame.left, frame.top, frame.right - frame.left,
+                         frame.bottom - frame.top, parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr,
+                         this);
 }
 
 void MessageRecorder::SetHandler(Handler handler) {

@@ -1,4 +1,4 @@
-// A plain HTTP client on one socket for the site server's tests: it sends exactly the
+// A plain HTTP client on one socket for tests of HTTP servers: it sends exactly the
 // bytes it is given (so that it can send what a real client would never send) and reads
 // answers by their Content-Length. Reads give up after a few seconds, so a server that
 // never answers fails the test instead of hanging it.

@@ -1,4 +1,4 @@
-#include "platform/inet/test_http_server.h"
+#include "testing/test_http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,37 +39,6 @@ class PlainChannel final : public TestChannel {
   const int fd_;
 };
 
-std::string Trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
-// Parses "GET /path HTTP/1.1" and the header lines after it.
-SeenRequest ParseHead(std::string_view head) {
-  SeenRequest request;
-  size_t line_end = head.find("\r\n");
-  std::string_view line = head.substr(0, line_end);
-  size_t first = line.find(' ');
-  size_t second = line.rfind(' ');
-  if (first != std::string_view::npos && second > first) {
-    request.method = line.substr(0, first);
-    request.target = line.substr(first + 1, second - first - 1);
-    request.version = line.substr(second + 1);
-  }
-  while (line_end != std::string_view::npos) {
-    head.remove_prefix(line_end + 2);
-    line_end = head.find("\r\n");
-    line = head.substr(0, line_end);
-    size_t colon = line.find(':');
-    if (colon != std::string_view::npos) {
-      request.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
-    }
-  }
-  return request;
-}
-
 bool KeepsAlive(const SeenRequest& request) {
   std::string connection = request.Header("Connection");
   if (request.version == "HTTP/1.0") return strcasecmp(connection.c_str(), "keep-alive") == 0;
@@ -77,15 +46,6 @@ bool KeepsAlive(const SeenRequest& request) {
 }
 
 }  // namespace
-
-std::string SeenRequest::Header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) {
-      return value;
-    }
-  }
-  return "";
-}
 
 TestHttpServer::TestHttpServer(std::shared_ptr<TestTransport> transport)
     : transport_(std::move(transport)) {
@@ -200,7 +160,9 @@ void TestHttpServer::Converse(int fd, TestChannel& channel) {
       pending.append(buffer, static_cast<size_t>(got));
       continue;
     }
-    SeenRequest request = ParseHead(std::string_view(pending).substr(0, end));
+    // A head the site server would refuse is answered all the same, as far as it was read.
+    SeenRequest request;
+    ParseRequestHead(std::string_view(pending).substr(0, end), request);
     pending.erase(0, end + 4);
     // A body is read and dropped.
     size_t body = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
@@ -210,28 +172,29 @@ void TestHttpServer::Converse(int fd, TestChannel& channel) {
       pending.append(buffer, static_cast<size_t>(got));
     }
     pending.erase(0, std::min(body, pending.size()));
+    const TestResponse response = ResponseFor(request.target);
+    request.status = response.status;
     {
       std::lock_guard lock(mutex_);
       seen_.push_back(request);
     }
     arrived_.notify_all();
-    open = Answer(fd, channel, request) && KeepsAlive(request);
+    open = Answer(fd, channel, request, response) && KeepsAlive(request);
   }
 }
 
-bool TestHttpServer::Answer(int fd, TestChannel& channel, const SeenRequest& request) {
-  TestResponse response;
-  {
-    std::lock_guard lock(mutex_);
-    auto route = routes_.find(request.target);
-    if (route != routes_.end()) {
-      response = route->second;
-    } else {
-      response.status = 404;
-      response.reason = "Not Found";
-      response.body = "no such page";
-    }
-  }
+TestResponse TestHttpServer::ResponseFor(const std::string& target) const {
+  std::lock_guard lock(mutex_);
+  auto route = routes_.find(target);
+  if (route != routes_.end()) return route->second;
+  TestResponse missing;
+  missing.status = 404;
+  missing.reason = "Not Found";
+  missing.body = "no such page";
+  return missing;
+}
+
+bool TestHttpServer::Answer(int fd, TestChannel& channel, const SeenRequest& request, const TestResponse& response) {
   if (response.pace == TestResponse::Pace::kHold && WaitForEnd(fd, kHoldMilliseconds)) {
     return false;
   }

@@ -1,4 +1,4 @@
-#include "dbserver/server/server_processes.h"
+#include "testing/server_processes.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/rpc/endpoint.h"
 #include "platform/rpc/local_server.h"
+#include "testing/test_eventually.h"
+#include "testing/test_program.h"
 
 bool StartServerWithFileSizeLimit(const char* server_path, rlim_t max_file_bytes) {
   const pid_t child = fork();
@@ -27,25 +28,20 @@ bool StartServerWithFileSizeLimit(const char* server_path, rlim_t max_file_bytes
   }
   if (child < 0) return false;
   const std::string name = ServerNameForExecutable(std::filesystem::canonical(server_path).string());
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < give_up) {
-    Connection connection;
-    if (SUCCEEDED(Connect(name, &connection))) return true;
-    if (waitpid(child, nullptr, WNOHANG) == child) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  bool ended = false;
+  const bool settled = Eventually(
+      [&] {
+        Connection connection;
+        if (SUCCEEDED(Connect(name, &connection))) return true;
+        ended = waitpid(child, nullptr, WNOHANG) == child;
+        return ended;
+      },
+      std::chrono::minutes(1));
+  return settled && !ended;
 }
 
 int RunServerToEnd(const char* server_path, const char* argument) {
-  const pid_t child = fork();
-  if (child == 0) {
-    execl(server_path, server_path, argument, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunProgram(server_path, {argument}).status;
 }
 
 namespace {
