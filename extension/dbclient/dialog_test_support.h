@@ -6,15 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dbserver/engine/db_errors.h"
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
+#include "extension/dbclient/dialog_user_test_support.h"
 #include "extension/dbclient/session_test_support.h"
 #include "platform/com/bstr.h"
 #include "platform/com/class_factory.h"
@@ -24,33 +23,6 @@
 #include "platform/win/dialogs/message_box.h"
 #include "platform/win/window.h"
 #include "testing/server_processes.h"
-
-// What the user saw and did, in order; written from the handlers' threads and the
-// observers' calls.
-class Transcript {
- public:
-  void Add(std::string line) {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(std::move(line));
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-  std::vector<std::string> Lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
-// The line a message box leaves in the transcript.
-inline std::string MessageLine(const std::string& icon, const std::string& text) {
-  return "message (" + icon + "): " + text;
-}
 
 class DatabaseDialogTest : public SettingsTest {
  protected:
@@ -116,13 +88,7 @@ class DatabaseDialogTest : public SettingsTest {
   }
 
   // The user answers the next message box with OK, noting its icon and text.
-  void AnswerMessage() {
-    handlers_.WhenTitled("Tavisko Error", [this](const Automation& a, HWND box) {
-      HWND icon = a.FindControl(box, kMessageBoxIconId);
-      transcript_.Add(MessageLine(icon != nullptr ? a.Text(icon) : "none", a.Text(a.FindControl(box, kMessageBoxTextId))));
-      a.AnswerDialog(box, IDOK);
-    });
-  }
+  void AnswerMessage() { AnswerMessageBox(handlers_, transcript_, "Tavisko Error", IDOK); }
 
   Transcript transcript_;
   TestModalHandlers handlers_;

@@ -68,5 +68,9 @@ DialogTemplate ChangePasswordDialog() {
 void RegisterDatabaseDialogResources(HINSTANCE module) {
   RegisterDialogTemplate(module, kLoginDialogId, LoginDialog());
   RegisterDialogTemplate(module, kChangePasswordDialogId, ChangePasswordDialog());
+  RegisterDatabaseBanner(module);
+}
+
+void RegisterDatabaseBanner(HINSTANCE module) {
   RegisterBitmapResource(module, kDatabaseBannerId, kBannerWidthPixels, kBannerHeightPixels, 24);
 }

@@ -23,3 +23,6 @@ constexpr int kDatabaseBannerId = 143;
 
 // Registers both templates and the banner under `module`, replacing earlier ones.
 void RegisterDatabaseDialogResources(HINSTANCE module);
+
+// Registers the banner alone, for the other dialogs that show it across their tops.
+void RegisterDatabaseBanner(HINSTANCE module);

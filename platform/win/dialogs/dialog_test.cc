@@ -1,5 +1,6 @@
 #include "platform/win/dialogs/dialog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,54 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Enter in a dialog's edit, as the dialog's loop gets it: the key, then the carriage
+// return it is translated to. Only a multi-line edit that wants Enter takes it as a
+// new line; otherwise it presses the default button.
+TEST_F(DialogTest, EnterMakesANewLineOnlyInAMultiLineEditThatWantsIt) {
+  const struct {
+    const char* what;
+    DWORD style;
+    const char* text;
+    bool pressed_ok;
+  } cases[] = {
+      {"multi-line, wants Enter", ES_MULTILINE | ES_WANTRETURN, "a\r\n", false},
+      {"multi-line", ES_MULTILINE, "a", true},
+      {"single line", ES_WANTRETURN, "a", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DialogTemplate dialog;
+    dialog.title = "Enter";
+    dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    dialog.cx = 200;
+    dialog.cy = 100;
+    dialog.items = {DialogItem::EditText(kEditId, 10, 10, 180, 50, c.style),
+                    DialogItem::DefPushButton("OK", IDOK, 90, 80, 50, 14)};
+    RegisterDialogTemplate(TestModule(), "ENTER", dialog);
+    HWND modeless = CreateDialogParamA(TestModule(), "ENTER", owner_.hwnd(), RecordingDialogProc, 0);
+    ASSERT_NE(modeless, nullptr);
+    HWND edit = GetDlgItem(modeless, kEditId);
+    SetWindowTextA(edit, "a");
+    SendMessageA(edit, EM_SETSEL, 1, 1);
+    SetFocus(edit);
+    seen.clear();
+
+    MSG msg{edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    if (!IsDialogMessageA(modeless, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    while (PeekMessageA(&msg, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+      if (!IsDialogMessageA(modeless, &msg)) DispatchMessageA(&msg);
+    }
+    char text[16] = "";
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), Seen{WM_COMMAND, IDOK}) != seen.end(), c.pressed_ok);
+    DestroyWindow(modeless);
+  }
+}
 
 TEST_F(DialogTest, MissingTemplateOrClassFails) {
   EXPECT_EQ(DialogBoxParamA(TestModule(), MAKEINTRESOURCEA(9999), owner_.hwnd(), RecordingDialogProc, 0), -1);

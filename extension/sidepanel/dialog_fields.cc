@@ -1,0 +1,27 @@
+#include "extension/sidepanel/dialog_fields.h"
+
+#include "extension/resources/side_panel_dialogs.h"
+#include "platform/win/dialogs/dialog.h"
+#include "platform/win/dialogs/message_box.h"
+#include "platform/win/dialogs/resources.h"
+#include "platform/win/window.h"
+
+void EnsureSidePanelDialogs(HINSTANCE module) {
+  DialogTemplate registered;
+  if (!FindDialogTemplate(module, MAKEINTRESOURCEA(kItemDialogId), &registered) ||
+      !FindDialogTemplate(module, MAKEINTRESOURCEA(kNotesDialogId), &registered)) {
+    RegisterSidePanelDialogResources(module);
+  }
+}
+
+std::string DialogFieldText(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  if (item == nullptr) return {};
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void ShowEntryRefused(HWND dialog, const char* text) {
+  MessageBoxA(dialog, text, "Tavisko Error", MB_OK | MB_ICONINFORMATION);
+}
