@@ -53,10 +53,7 @@ std::string WithStatus(const char* format, HRESULT status) {
 
 // An item's text, cut to `max_chars` characters.
 std::string ItemText(HWND dialog, int id, size_t max_chars) {
-  HWND item = GetDlgItem(dialog, id);
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
-  return std::string(Utf8Prefix(text, max_chars));
+  return std::string(Utf8Prefix(DialogItemText(dialog, id), max_chars));
 }
 
 INT_PTR LoginDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {

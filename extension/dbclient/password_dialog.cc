@@ -28,13 +28,6 @@ void ShowPasswordMessage(const std::string& text) {
   MessageBoxA(GetDesktopWindow(), text.c_str(), "Tavisko Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
-std::string ItemText(HWND dialog, int id) {
-  HWND item = GetDlgItem(dialog, id);
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 INT_PTR PasswordDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     auto* state = reinterpret_cast<PasswordDialogState*>(lparam);
@@ -50,9 +43,9 @@ INT_PTR PasswordDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
   auto* state = reinterpret_cast<PasswordDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
   switch (LOWORD(wparam)) {
     case kChangeButtonId:
-      state->old_password = ItemText(dialog, kOldPasswordId);
-      state->new_password = ItemText(dialog, kNewPasswordId);
-      state->confirmation = ItemText(dialog, kConfirmPasswordId);
+      state->old_password = DialogItemText(dialog, kOldPasswordId);
+      state->new_password = DialogItemText(dialog, kNewPasswordId);
+      state->confirmation = DialogItemText(dialog, kConfirmPasswordId);
       EndDialog(dialog, kChangeButtonId);
       return TRUE;
     case kChangeCancelId:

@@ -14,14 +14,6 @@ void EnsureSidePanelDialogs(HINSTANCE module) {
   }
 }
 
-std::string DialogFieldText(HWND dialog, int id) {
-  HWND item = GetDlgItem(dialog, id);
-  if (item == nullptr) return {};
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 void ShowEntryRefused(HWND dialog, const char* text) {
   MessageBoxA(dialog, text, "Tavisko Error", MB_OK | MB_ICONINFORMATION);
 }

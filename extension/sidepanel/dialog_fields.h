@@ -1,17 +1,12 @@
 // What the side panel's two dialogs (item_dialog.h, notes_dialog.h) share: their
-// templates registered on first use, reading a field's text, and the message that
-// keeps a dialog open when a field is refused.
+// templates registered on first use, and the message that keeps a dialog open when a
+// field is refused.
 #pragma once
-
-#include <string>
 
 #include "platform/win/win_types.h"
 
 // Registers the side panel's dialog templates under `module` unless they are there.
 void EnsureSidePanelDialogs(HINSTANCE module);
-
-// The whole text of item `id` of `dialog`; empty when there is no such item.
-std::string DialogFieldText(HWND dialog, int id);
 
 // Tells the user, in a message box owned by `dialog` (caption "Tavisko Error",
 // information icon), why the entry was refused; returns when it is answered.

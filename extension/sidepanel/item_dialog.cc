@@ -20,8 +20,8 @@ bool ItemDialog::Show(HINSTANCE module, HWND owner) {
 }
 
 bool ItemDialog::Accept(HWND dialog) {
-  std::string name = DialogFieldText(dialog, kItemNameId);
-  std::string value = DialogFieldText(dialog, kItemValueId);
+  std::string name = DialogItemText(dialog, kItemNameId);
+  std::string value = DialogItemText(dialog, kItemValueId);
   if (name.empty()) {
     ShowEntryRefused(dialog, "Your key name is empty.");
     return false;

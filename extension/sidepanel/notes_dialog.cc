@@ -52,7 +52,7 @@ INT_PTR NotesDialog::Proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
   auto* self = reinterpret_cast<NotesDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
   switch (LOWORD(wparam)) {
     case IDOK: {
-      std::string typed = std::string(Utf8Prefix(DialogFieldText(dialog, kNotesTextId), kMaxNotesChars));
+      std::string typed = std::string(Utf8Prefix(DialogItemText(dialog, kNotesTextId), kMaxNotesChars));
       if (typed.empty()) {
         ShowEntryRefused(dialog, "No details have been entered.");
         return TRUE;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win/dialogs/resources.h"
 #include "platform/win/win_types.h"
@@ -109,6 +110,8 @@ LONG GetDialogBaseUnits();
 // Items. Text functions go through WM_SETTEXT/WM_GETTEXT of the item.
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+// The whole text of item `id`, however long; empty when there is no such item.
+std::string DialogItemText(HWND dialog, int id);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
 // The item's text as a number; *translated FALSE when it is not one (or is out of range).
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_signed);

@@ -32,6 +32,14 @@ UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size) {
   return static_cast<UINT>(GetWindowTextA(item, buffer, size));
 }
 
+std::string DialogItemText(HWND dialog, int id) {
+  HWND item = Item(dialog, id);
+  if (item == nullptr) return {};
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
   std::string text = is_signed ? std::to_string(static_cast<int>(value)) : std::to_string(value);
   return SetDlgItemTextA(dialog, id, text.c_str());
