@@ -18,11 +18,16 @@ void Register(HINSTANCE module, PanelMenu menu, std::string title, std::vector<I
 
 }  // namespace
 
-void RegisterSidePanelMenus(HINSTANCE module) {
+void RegisterLoggedOutMenu(HINSTANCE module) {
   using C = PanelCommand;
   Register(module, PanelMenu::kLoggedOut, "Logged Out",
            {Command("Open Default Database", C::kOpenDefaultDatabase), Item::Separator(),
             Command("Open Database", C::kOpenDatabase), Command("Create New Database", C::kCreateNewDatabase)});
+}
+
+void RegisterSidePanelMenus(HINSTANCE module) {
+  using C = PanelCommand;
+  RegisterLoggedOutMenu(module);
   Register(module, PanelMenu::kDatabase, "Database Popup",
            {Command("Rename Database", C::kRenameDatabase),
             Command("Change Database Password", C::kChangeDatabasePassword), Item::Separator(),

@@ -43,3 +43,6 @@ enum class PanelCommand : UINT {
 // Registers the eight menus under `module`; registering again replaces them. Any
 // thread.
 void RegisterSidePanelMenus(HINSTANCE module);
+
+// Registers menu 140 alone, for the toolbar's Login arrow.
+void RegisterLoggedOutMenu(HINSTANCE module);

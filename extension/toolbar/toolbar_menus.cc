@@ -1,16 +1,15 @@
 #include "extension/toolbar/toolbar_menus.h"
 
+#include "extension/resources/side_panel_menus.h"
+
 #include "platform/win/menus/menu_template.h"
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/window.h"
 
 void RegisterToolbarMenus(HINSTANCE module) {
   using Item = MenuTemplateItem;
-  RegisterMenuTemplate(module, kLoggedOutMenu,
-                       {{Item::Popup("Logged Out", {Item::Item("Open Default Database", kOpenDefaultDatabaseItem),
-                                                    Item::Separator(),
-                                                    Item::Item("Open Database", kOpenDatabaseItem),
-                                                    Item::Item("Create New Database", kCreateNewDatabaseItem)})}});
+  // The side panel's logged-out line offers the same menu.
+  RegisterLoggedOutMenu(module);
   RegisterMenuTemplate(
       module, kDatabaseMenu,
       {{Item::Popup("Database Popup", {Item::Item("Close Database", kCloseDatabaseItem),
