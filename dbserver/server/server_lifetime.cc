@@ -62,6 +62,9 @@ void ServerLifetime::WaitForQuit() {
 
 bool ServerLifetime::WaitForShutdownEvent(bool limited, uint32_t milliseconds) {
   const uint64_t due = GetTickCount64() + milliseconds;
+  // Counted once its end is fixed, so that whoever watches the count and then moves the
+  // clock moves it past that end.
+  if (limited) ++idle_waits_;
   std::unique_lock<std::mutex> hold(mutex_);
   while (!event_signalled_ && !stopping_) {
     if (!limited) {
@@ -85,7 +88,6 @@ void ServerLifetime::Monitor() {
     // 2. Stay here while the count keeps falling to zero within the idle time.
     do {
       activity_ = false;
-      ++idle_waits_;
     } while (WaitForShutdownEvent(true, kIdleMilliseconds));
     {
       std::lock_guard<std::mutex> hold(mutex_);
