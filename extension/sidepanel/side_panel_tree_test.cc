@@ -84,6 +84,7 @@ const std::map<std::string, std::string> kKeys = {
     {"Userdata/~DETAILS~", "top notes"},             // top level: a folder named so
     {"Userdata/My Bank/Account", "12345"},           // a personal item
     {"Userdata/My Bank/~DETAILS~", "line one\nline two"},
+    {"Userdata/My Bank/Cards", "a folder's own value"},  // children and a value: a folder
     {"Userdata/My Bank/Cards/Visa", "4111"},
     {"Webforms/shop.example/order.html/order/email", "ann@example.invalid"},
 };
