@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,23 @@ inline bool PumpMessagesUntil(const std::function<bool()>& done) {
         return false;
       },
       std::chrono::seconds(10));
+}
+
+// The same without moving a manual clock (it waits in real time, so that a test that
+// advances the clock decides alone when timers come due): `done` is checked after each
+// round of the messages that are waiting, the first round included.
+inline bool ServeMessagesUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // A test with its own per-user state and an existing (empty) settings key.

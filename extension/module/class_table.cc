@@ -28,7 +28,11 @@ const ClassEntry kClasses[] = {
        return CreateToolbarBand(ModuleLoginState(), ModuleInstance(), outer, riid, ppv);
      },
      ToolbarBandScript, {}},
-    {"VBANDTavisko", CLSID_VBANDTavisko, true, CreateSidePanelBand, SidePanelBandScript, kSidePanelCategories},
+    {"VBANDTavisko", CLSID_VBANDTavisko, true,
+     [](IUnknown* outer, REFIID riid, void** ppv) {
+       return CreateSidePanelBand(ModuleLoginState(), ModuleInstance(), outer, riid, ppv);
+     },
+     SidePanelBandScript, kSidePanelCategories},
 };
 
 }  // namespace

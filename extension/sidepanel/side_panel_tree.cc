@@ -1,13 +1,40 @@
 #include "extension/sidepanel/side_panel_tree.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "extension/core/toolbar_messages.h"
-#include "platform/win/treeview/tree_view.h"
+#include "extension/dbclient/remembered_login.h"
+#include "extension/dbclient/setting_values.h"
+#include "extension/resources/icon_ids.h"
+#include "extension/settings/settings_table.h"
+#include "extension/sidepanel/value_transfer.h"
+#include "platform/win/shell/drag_drop.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/com/safearray.h"
+#include "platform/com/variant.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/toolbar/bitmap.h"
 #include "platform/win/window.h"
 
 namespace {
 
 constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TVS_HASBUTTONS |
                              TVS_HASLINES | TVS_EDITLABELS | TVS_SHOWSELALWAYS | TVS_NOTOOLTIPS;
+constexpr char kPanelProperty[] = "TaviskoSidePanelTree";
+constexpr char kNotesKey[] = "~DETAILS~";
+constexpr char kCopyKey = 3;  // Ctrl+C as a character
+
+// ListKeyValues flags.
+constexpr unsigned kHasChildren = 0x1;
+constexpr unsigned kHasValue = 0x2;
+
+// The icons in the order of the image list's indices (TreeImage).
+constexpr int kIconsInOrder[] = {kIconDatabase,     kIconWebForms,       kIconFolder,
+                                 kIconFolderUnused, kIconInformationLine, kIconFolderNotes,
+                                 kIconWebFormEntry, kIconWebFormValue,    kIconPersonalData,
+                                 kIconInformation,  kIconPersonalItem};
 
 // The toolbar control of the browser's window, searched below its top-level window.
 HWND FindToolbarControl(IWebBrowser2* browser) {
@@ -16,21 +43,336 @@ HWND FindToolbarControl(IWebBrowser2* browser) {
   return FindToolbarWindow(reinterpret_cast<HWND>(top));
 }
 
+// 32-bit pictures on systems that draw them (version 5.1), else device colours with a
+// mask.
+UINT ImageListFlagsForSystem() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (GetVersionExA(&version) && version.dwMajorVersion >= 5 && version.dwMinorVersion == 1) return ILC_COLOR32;
+  return ILC_COLORDDB | ILC_MASK;
+}
+
+std::string Text(const BStr& text) { return Utf16ToUtf8(text.View()); }
+
+// Element (row, column) of a two-dimensional BSTR array; empty when it cannot be read.
+std::string ArrayText(SAFEARRAY* array, LONG row, LONG column) {
+  const LONG at[2] = {row, column};
+  BStr text;
+  if (FAILED(SafeArrayGetElement(array, at, text.Receive()))) return {};
+  return Text(text);
+}
+
 }  // namespace
 
-SidePanelTree::~SidePanelTree() { DestroyTree(); }
+SidePanelTree::SidePanelTree(LoginState& login, HINSTANCE module)
+    : login_(login), module_(module), session_(login) {}
+
+SidePanelTree::~SidePanelTree() {
+  if (registered_) login_.Unregister(this);
+  DestroyTree();
+  if (images_ != nullptr) ImageList_Destroy(images_);
+}
 
 HWND SidePanelTree::Create(HWND parent) {
   RECT client{};
   GetClientRect(parent, &client);
   RegisterTreeViewClass();
-  tree_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, nullptr, kTreeStyle, 0, 0, client.right - client.left,
-                          client.bottom - client.top, parent, nullptr, nullptr, nullptr);
-  if (tree_ != nullptr) toolbar_ = FindToolbarControl(site_.browser());
+  HWND tree = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, nullptr, kTreeStyle, 0, 0, client.right - client.left,
+                              client.bottom - client.top, parent, nullptr, nullptr, nullptr);
+  if (tree == nullptr) return nullptr;
+  // Our procedure goes in front of the tree view's: the timers, the copy key and the
+  // notifications that come back reflected from the parent.
+  tree_ = tree;
+  SetPropA(tree_, kPanelProperty, this);
+  tree_proc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(tree_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SidePanelTree::TreeProc)));
+
+  CreateImageList();
+  if (!registered_) {
+    login_.Register(this);
+    registered_ = true;
+  }
+  if (login_.IsLoggedIn()) {
+    Build();
+  } else {
+    ShowLoggedOut();
+  }
+  toolbar_ = FindToolbarControl(site_.browser());
   return tree_;
 }
 
+void SidePanelTree::CreateImageList() {
+  if (images_ == nullptr) {
+    images_ = ImageList_Create(kTreeIconSize, kTreeIconSize, ImageListFlagsForSystem(), 1, 10);
+    for (int id : kIconsInOrder) {
+      // The artwork's resources; registering again gives the same icons.
+      RegisterIconResource(module_, id, kTreeIconSize);
+      HANDLE icon = LoadImageA(module_, MAKEINTRESOURCEA(id), IMAGE_ICON, kTreeIconSize, kTreeIconSize,
+                               LR_DEFAULTCOLOR);
+      ImageList_AddIcon(images_, static_cast<HICON>(icon));
+    }
+  }
+  SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
+}
+
 void SidePanelTree::DestroyTree() {
-  if (IsWindow(tree_)) DestroyWindow(tree_);
+  note_tip_.Hide();
+  if (IsWindow(tree_)) {
+    // Unhooked first: a window the panel cannot destroy (one of another thread, which
+    // its own thread destroys later) never calls into a panel that has gone.
+    RemovePropA(tree_, kPanelProperty);
+    SetWindowLongPtrA(tree_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(tree_proc_));
+    DestroyWindow(tree_);
+  }
   tree_ = nullptr;
+  nodes_.Clear();
+  waiting_ = kNothingWaits;
+}
+
+void SidePanelTree::OnLogin() {
+  if (IsWindow(tree_)) SetTimer(tree_, kBuildTimer, 0, nullptr);
+}
+
+void SidePanelTree::OnLogout() {
+  if (IsWindow(tree_)) SetTimer(tree_, kShowLoggedOutTimer, 0, nullptr);
+}
+
+void SidePanelTree::OnDatabaseChanged() {
+  if (!suppress_refresh_) RequestRebuild();
+}
+
+void SidePanelTree::RequestRebuild() {
+  if (IsWindow(tree_)) SetTimer(tree_, kRebuildTimer, kRebuildDelay, nullptr);
+}
+
+LRESULT CALLBACK SidePanelTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = static_cast<SidePanelTree*>(GetPropA(hwnd, kPanelProperty));
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    WNDPROC tree_proc = self->tree_proc_;
+    RemovePropA(hwnd, kPanelProperty);
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(tree_proc));
+    if (self->tree_ == hwnd) self->tree_ = nullptr;
+    return CallWindowProcA(tree_proc, hwnd, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT SidePanelTree::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kShowLoggedOutTimer || wParam == kBuildTimer || wParam == kRebuildTimer) {
+        OnTimer(wParam);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == static_cast<WPARAM>(kCopyKey)) {
+        CopySelectedValue();
+        return 0;
+      }
+      break;
+    case OCM_NOTIFY:
+      if (const auto* header = reinterpret_cast<const NMHDR*>(lParam); header != nullptr && header->hwndFrom == tree_)
+        return OnNotify(*header);
+      break;
+    default:
+      break;
+  }
+  return CallWindowProcA(tree_proc_, tree_, message, wParam, lParam);
+}
+
+LRESULT SidePanelTree::OnNotify(const NMHDR& header) {
+  switch (header.code) {
+    case TVN_DELETEITEMA:
+      nodes_.Remove(reinterpret_cast<const NMTREEVIEWA&>(header).itemOld.hItem);
+      return 0;
+    case TVN_BEGINDRAGA:
+      BeginDrag(reinterpret_cast<const NMTREEVIEWA&>(header).itemNew.hItem);
+      return 0;
+    case NM_CLICK:
+      OnClick();
+      return 0;
+    case TVN_ENDLABELEDITA:
+      // The work that came due during the edit runs once the edit has closed.
+      if (waiting_ != kNothingWaits) SetTimer(tree_, std::exchange(waiting_, kNothingWaits), 0, nullptr);
+      return FALSE;
+    default:
+      return 0;
+  }
+}
+
+void SidePanelTree::OnTimer(UINT_PTR timer) {
+  KillTimer(tree_, timer);
+  const bool editing = SendMessageA(tree_, TVM_GETEDITCONTROL, 0, 0) != 0;
+  if (timer == kShowLoggedOutTimer) {
+    // A logout takes the database away at once; an open edit is cancelled.
+    waiting_ = kNothingWaits;
+    if (editing) SendMessageA(tree_, TVM_ENDEDITLABELNOW, TRUE, 0);
+    ShowLoggedOut();
+    return;
+  }
+  if (editing) {
+    // A rebuild outranks a build that waits, since it shows the database anew too.
+    if (waiting_ != kRebuildTimer) waiting_ = timer;
+    return;
+  }
+  if (timer == kRebuildTimer) ShowLoggedOut();
+  Build();
+}
+
+void SidePanelTree::DeleteAllItems() {
+  note_tip_.Hide();
+  SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  // Each deletion freed its node; nothing may outlive the items.
+  nodes_.Clear();
+}
+
+void SidePanelTree::ShowLoggedOut() {
+  if (!IsWindow(tree_)) return;
+  DeleteAllItems();
+  session_.SetListener(nullptr);
+  session_.Disconnect();
+  Insert(TVI_ROOT, TVI_SORT, NodeKind::kLoggedOut, "", kLoggedOutLine, kImageDatabase);
+}
+
+void SidePanelTree::Build() {
+  if (!IsWindow(tree_)) return;
+  // 1. The session, with events.
+  if (!session_.Connect(true)) {
+    ShowLoggedOut();
+    return;
+  }
+  // 2. The listener and the display-values flag (kept when the setting cannot be read).
+  session_.SetListener(this);
+  if (std::optional<DWORD> display = ReadNumberSetting(kDBEnableDisplayValues)) display_values_ = *display != 0;
+  // 3. An empty tree.
+  DeleteAllItems();
+  // 4. What the information lines show; a failing getter leaves its text empty.
+  IDBConnection* db = session_.connection();
+  BStr name, owner, modified, accessed;
+  db->GetDBName(name.Receive());
+  db->GetOwner(owner.Receive());
+  db->GetLastModifiedStr(modified.Receive());
+  db->GetLastAccessedDateStr(accessed.Receive());
+  // 5. The fixed nodes.
+  HTREEITEM database = Insert(TVI_ROOT, TVI_SORT, NodeKind::kDatabase, "", Text(name), kImageDatabase);
+  HTREEITEM information =
+      Insert(database, TVI_SORT, NodeKind::kInformation, "", "Database Information", kImageInformation);
+  HTREEITEM personal =
+      Insert(database, TVI_SORT, NodeKind::kPersonalBranch, "Userdata", "My Personal Data", kImagePersonalData);
+  HTREEITEM web_forms = Insert(database, TVI_SORT, NodeKind::kWebFormBranch, "Webforms", "Web Forms", kImageWebForms);
+  Insert(information, TVI_SORT, NodeKind::kLocation, "", "Location: " + ReadRememberedPath(), kImageInformationLine);
+  Insert(information, TVI_SORT, NodeKind::kLastAccessed, "", "Last Accessed: " + Text(accessed),
+         kImageInformationLine);
+  Insert(information, TVI_SORT, NodeKind::kLastModified, "", "Last Modified: " + Text(modified),
+         kImageInformationLine);
+  Insert(information, TVI_FIRST, NodeKind::kOwner, "", "Owner: " + Text(owner), kImageInformationLine);
+  // 6. The two trees of the database.
+  BStr master_key = session_.GetMasterKey();
+  FillBranch(Branch::kWebForms, web_forms, "Webforms", true, master_key.Get());
+  FillBranch(Branch::kPersonal, personal, "Userdata", true, master_key.Get());
+  // 7. Web Forms stays collapsed.
+  SendMessageA(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(database));
+  SendMessageA(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(personal));
+}
+
+void SidePanelTree::FillBranch(Branch branch, HTREEITEM parent, const std::string& key_path, bool top_level,
+                               BSTR master_key) {
+  IDBConnection* db = session_.connection();
+  if (db == nullptr) return;
+  Variant list;
+  if (FAILED(db->ListKeyValues(master_key, BStr::FromUtf8(key_path).Get(), list.Receive()))) return;
+  if ((list->vt & VT_ARRAY) == 0 || list->parray == nullptr) return;
+  LONG last = -1;
+  if (FAILED(SafeArrayGetUBound(list->parray, 1, &last))) return;
+  const bool personal = branch == Branch::kPersonal;
+  for (LONG i = 0; i <= last; ++i) {
+    const std::string name = ArrayText(list->parray, i, 0);
+    unsigned flags = 0;
+    if (std::sscanf(ArrayText(list->parray, i, 1).c_str(), "%X", &flags) != 1) flags = 0;
+    const std::string child_path = key_path + "/" + name;
+    HTREEITEM child = nullptr;
+    if (top_level) {
+      // Everything right below a tree's root is a folder of that tree.
+      child = personal ? Insert(parent, TVI_SORT, NodeKind::kPersonalFolder, child_path, name, kImageFolder)
+                       : Insert(parent, TVI_SORT, NodeKind::kWebFormEntry, child_path, name, kImageWebFormEntry);
+    } else if ((flags & (kHasValue | kHasChildren)) == kHasValue) {
+      if (name == kNotesKey) {
+        child = Insert(parent, TVI_FIRST, NodeKind::kFolderNotes, child_path, "Folder Notes", kImageFolderNotes);
+      } else {
+        // The value is looked up only when it is shown.
+        std::string label = name;
+        if (display_values_) {
+          BStr value;
+          if (FAILED(db->LookupKey(master_key, BStr::FromUtf8(child_path).Get(), value.Receive()))) value = BStr();
+          label += " - " + Text(value);
+        }
+        child = personal ? Insert(parent, TVI_SORT, NodeKind::kPersonalItem, child_path, label, kImagePersonalItem)
+                         : Insert(parent, TVI_SORT, NodeKind::kWebFormValue, child_path, label, kImageWebFormValue);
+      }
+    } else {
+      child = personal ? Insert(parent, TVI_SORT, NodeKind::kPersonalFolder, child_path, name, kImageFolder)
+                       : Insert(parent, TVI_SORT, NodeKind::kWebFormFolder, child_path, name, kImageFolder);
+    }
+    if (child != nullptr && (flags & kHasChildren) != 0) FillBranch(branch, child, child_path, false, master_key);
+  }
+}
+
+HTREEITEM SidePanelTree::Insert(HTREEITEM parent, HTREEITEM after, NodeKind kind, std::string key_path,
+                                std::string label, int image) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = after;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  insert.item.pszText = label.data();
+  insert.item.iImage = image;
+  insert.item.iSelectedImage = image;
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  if (item != nullptr) nodes_.Add(item, TreeNode{kind, std::move(key_path), std::move(label)});
+  return item;
+}
+
+std::string SidePanelTree::LookupValue(const std::string& key_path) {
+  IDBConnection* db = session_.connection();
+  if (db == nullptr) return {};
+  BStr value;
+  if (FAILED(db->LookupKey(session_.GetMasterKey().Get(), BStr::FromUtf8(key_path).Get(), value.Receive())))
+    return {};
+  return Text(value);
+}
+
+HTREEITEM SidePanelTree::ItemAtMessagePos() const {
+  DWORD position = GetMessagePos();
+  TVHITTESTINFO hit{};
+  hit.pt = POINT{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+  ScreenToClient(tree_, &hit.pt);
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+void SidePanelTree::OnClick() {
+  const TreeNode* node = NodeOf(ItemAtMessagePos());
+  if (node == nullptr || node->kind != NodeKind::kFolderNotes) {
+    note_tip_.Hide();
+    return;
+  }
+  const std::string notes = LookupValue(node->key_path);
+  if (notes.empty()) return;
+  DWORD position = GetMessagePos();
+  note_tip_.Show(tree_, notes, POINT{GET_X_LPARAM(position), GET_Y_LPARAM(position)});
+}
+
+void SidePanelTree::CopySelectedValue() {
+  auto selected = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  const TreeNode* node = NodeOf(selected);
+  if (node == nullptr || (node->kind != NodeKind::kWebFormValue && node->kind != NodeKind::kPersonalItem)) return;
+  CopyTextToClipboard(tree_, LookupValue(node->key_path));
+}
+
+void SidePanelTree::BeginDrag(HTREEITEM item) {
+  SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  const TreeNode* node = NodeOf(item);
+  if (node == nullptr || (node->kind != NodeKind::kWebFormValue && node->kind != NodeKind::kPersonalItem)) return;
+  DWORD effect = DROPEFFECT_NONE;
+  DragText(LookupValue(node->key_path), &effect);
 }

@@ -225,7 +225,10 @@ TEST_F(BandBrowserTest, ShowingTheSidePanelCreatesItsTreeAndPressesExplorer) {
   HWND tree = FindDescendant(window_.frame, [](HWND w) { return ClassOf(w) == WC_TREEVIEWA; });
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(IsWindowVisible(tree));
-  EXPECT_TRUE(automation_.TreeItems(tree).empty()) << "the tree's content comes later";
+  // Nobody is logged in: the tree holds its one line.
+  std::vector<TreeItemState> items = automation_.TreeItems(tree);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].label, "Currently not logged in to a database.");
   EXPECT_TRUE(PumpUntil([&] { return ButtonState(kCmdExplorer) == (TBSTATE_ENABLED | TBSTATE_CHECKED); }));
 
   ASSERT_EQ(ShowBar(CLSID_VBANDTavisko, false), S_OK);

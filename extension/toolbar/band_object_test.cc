@@ -104,7 +104,7 @@ class BandTest : public ::testing::Test {
   ComPtr<IDeskBand> Make(Band band) {
     ComPtr<IDeskBand> made;
     HRESULT hr = band == Band::kToolbar ? CreateToolbarBand(login_, nullptr, nullptr, IID_IDeskBand, made.ReceiveVoid())
-                                        : CreateSidePanelBand(nullptr, IID_IDeskBand, made.ReceiveVoid());
+                                        : CreateSidePanelBand(login_, nullptr, nullptr, IID_IDeskBand, made.ReceiveVoid());
     EXPECT_EQ(hr, S_OK) << Name(band);
     bands_.push_back(made);
     return made;
@@ -207,7 +207,7 @@ TEST_F(BandTest, AggregatedBandDelegatesToItsOuterObject) {
     SCOPED_TRACE(Name(band));
     auto create = [&](REFIID riid, void** ppv) {
       return band == Band::kToolbar ? CreateToolbarBand(login_, nullptr, outer, riid, ppv)
-                                    : CreateSidePanelBand(outer, riid, ppv);
+                                    : CreateSidePanelBand(login_, nullptr, outer, riid, ppv);
     };
     void* refused = &refused;
     EXPECT_EQ(create(IID_IDeskBand, &refused), CLASS_E_NOAGGREGATION);
@@ -647,7 +647,7 @@ TEST_F(BandTest, SidePanelReportsShownOnlyForExactlyOne) {
   ASSERT_NE(toolbar, nullptr);
   auto site = MakeComObject<BandSite>(parent_, window.browser.Get(), nullptr);
   ComPtr<IDeskBand> panel;
-  ASSERT_EQ(CreateSidePanelBand(nullptr, IID_IDeskBand, panel.ReceiveVoid()), S_OK);
+  ASSERT_EQ(CreateSidePanelBand(login_, nullptr, nullptr, IID_IDeskBand, panel.ReceiveVoid()), S_OK);
   ASSERT_EQ(panel.As<IObjectWithSite>()->SetSite(static_cast<IOleWindow*>(site.Get())), S_OK);
   HWND tree = WindowOf(panel);
 

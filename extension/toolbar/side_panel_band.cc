@@ -11,8 +11,9 @@ namespace {
 
 class CVBANDTavisko final : public CBandObject<IVBANDTavisko, IInputObject> {
  public:
-  explicit CVBANDTavisko(IUnknown* outer)
-      : CBandObject(outer, CLSID_VBANDTavisko, kVBANDTaviskoDescription, kSidebarReflectorClass) {}
+  CVBANDTavisko(IUnknown* outer, LoginState& login, HINSTANCE module)
+      : CBandObject(outer, CLSID_VBANDTavisko, kVBANDTaviskoDescription, kSidebarReflectorClass),
+        panel_(login, module) {}
 
   // IDockingWindow
   HRESULT ShowDW(BOOL fShow) override {
@@ -69,6 +70,6 @@ class CVBANDTavisko final : public CBandObject<IVBANDTavisko, IInputObject> {
 
 }  // namespace
 
-HRESULT CreateSidePanelBand(IUnknown* outer, REFIID riid, void** ppv) {
-  return CreateBandObject<CVBANDTavisko>(outer, riid, ppv);
+HRESULT CreateSidePanelBand(LoginState& login, HINSTANCE module, IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateBandObject<CVBANDTavisko>(outer, riid, ppv, login, module);
 }

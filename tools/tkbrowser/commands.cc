@@ -58,7 +58,10 @@ const CommandSpec kCommands[] = {
     {"show-bar", "show-bar CLSID", "show a toolbar band or explorer bar by its class id {...}", 1, 1, true,
      control_commands::ShowBar},
     {"hide-bar", "hide-bar CLSID", "hide a toolbar band or explorer bar", 1, 1, true, control_commands::HideBar},
-    {"tree", "tree", "show the tree of the explorer bar", 0, 0, false, control_commands::Tree},
+    {"tree", "tree [all]",
+     "show the tree of the explorer bar as it is shown (with all: also the items inside collapsed ones): each "
+     "item's label and [image=N], its image index",
+     0, 1, false, control_commands::Tree},
     {"clipboard", "clipboard", "show the text on the clipboard", 0, 0, false, control_commands::Clipboard},
     {"advance", "advance SECONDS", "move the manual clock on (needs --manual-clock)", 1, 1, true,
      window_commands::Advance},
@@ -71,6 +74,12 @@ const CommandSpec kCommands[] = {
     {"expect-field", "expect-field FORM FIELD VALUE",
      "the field's value is VALUE (on/off for check boxes, the option text for selects)", 3, 3, false,
      expectations::Field},
+    {"expect-tree", "expect-tree PATH [IMAGE]",
+     "the explorer bar's tree has the item PATH (labels from the top level down, \"Tavisko/Web Forms\"), with "
+     "image index IMAGE when given",
+     1, 2, false, expectations::TreeItem},
+    {"expect-no-tree", "expect-no-tree PATH", "the explorer bar's tree has no item PATH", 1, 1, false,
+     expectations::NoTreeItem},
     {"expect-no-dialog", "expect-no-dialog", "no dialog, message box or menu is open", 0, 0, false,
      expectations::NoDialog},
     {"echo", "echo TEXT...", "print TEXT (a script telling what it does)", 0, 16, false, Echo},
@@ -95,6 +104,15 @@ std::string CommandHelp() {
     text += "  " + usage + std::string(width - usage.size() + 2, ' ') + command.help + "\n";
   }
   return text;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+    parts.push_back(path.substr(start, slash - start));
+  parts.push_back(path.substr(start));
+  return parts;
 }
 
 double ParseNumber(const std::string& word, const std::string& what) {

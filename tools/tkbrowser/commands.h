@@ -30,6 +30,9 @@ std::string CommandHelp();
 // A non-negative number given as an argument; throws CommandError naming `what` when the
 // word is none.
 double ParseNumber(const std::string& word, const std::string& what);
+// The parts of a path of labels ("Logout/Close Database", "Tavisko/Web Forms") split at
+// each "/".
+std::vector<std::string> SplitPath(const std::string& path);
 
 // The implementations, by group.
 namespace window_commands {
@@ -69,6 +72,8 @@ std::string Clipboard(BrowserSession& session, const Args& args);
 namespace expectations {
 std::string Text(BrowserSession& session, const Args& args);
 std::string Clipboard(BrowserSession& session, const Args& args);
+std::string TreeItem(BrowserSession& session, const Args& args);
+std::string NoTreeItem(BrowserSession& session, const Args& args);
 std::string Title(BrowserSession& session, const Args& args);
 std::string Url(BrowserSession& session, const Args& args);
 std::string Field(BrowserSession& session, const Args& args);

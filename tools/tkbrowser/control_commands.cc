@@ -27,15 +27,6 @@ bool IsMenu(HWND window) {
   return std::string(name) == kMenuWindowClass;
 }
 
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-    parts.push_back(path.substr(start, slash - start));
-  parts.push_back(path.substr(start));
-  return parts;
-}
-
 // Queues an answer for the next modal window that `is_chooser` accepts: choosing `path`
 // with `choose`; `command` names it while it waits. A chooser that refuses the path is
 // cancelled and fails the script.
@@ -165,8 +156,10 @@ std::string ShowBar(BrowserSession& session, const Args& args) { return ShowBrow
 
 std::string HideBar(BrowserSession& session, const Args& args) { return ShowBrowserBar(session, args[0], false); }
 
-std::string Tree(BrowserSession& session, const Args&) {
-  return RenderExplorerTree(session.automation(), session.windows().frame());
+std::string Tree(BrowserSession& session, const Args& args) {
+  if (args.empty()) return RenderExplorerTree(session.automation(), session.windows().frame());
+  if (args[0] != "all") throw CommandError("tree takes nothing or \"all\", not \"" + args[0] + "\"");
+  return RenderWholeExplorerTree(session.automation(), session.windows().frame());
 }
 
 std::string Clipboard(BrowserSession& session, const Args&) {

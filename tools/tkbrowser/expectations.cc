@@ -63,6 +63,33 @@ std::string Clipboard(BrowserSession& session, const Args& args) {
   });
 }
 
+std::string TreeItem(BrowserSession& session, const Args& args) {
+  return Expect([&]() -> std::optional<std::string> {
+    const Automation& automation = session.automation();
+    HWND tree = ExplorerTree(automation, session.windows().frame());
+    HTREEITEM item = automation.FindTreeItem(tree, SplitPath(args[0]));
+    if (item == nullptr)
+      return "expected the tree to have " + QuoteValue(args[0]) + " but it does not:\n" + RenderWindow(tree);
+    if (args.size() < 2) return std::nullopt;
+    const int image = static_cast<int>(ParseNumber(args[1], "IMAGE"));
+    for (const TreeItemState& state : automation.TreeItems(tree)) {
+      if (state.item == item)
+        return Differs("the image of " + QuoteValue(args[0]) + " to be", std::to_string(image),
+                       std::to_string(state.image));
+    }
+    return "expected the tree to have " + QuoteValue(args[0]) + " but it went meanwhile";
+  });
+}
+
+std::string NoTreeItem(BrowserSession& session, const Args& args) {
+  return Expect([&]() -> std::optional<std::string> {
+    const Automation& automation = session.automation();
+    HWND tree = ExplorerTree(automation, session.windows().frame());
+    if (automation.FindTreeItem(tree, SplitPath(args[0])) == nullptr) return std::nullopt;
+    return "expected the tree to have no " + QuoteValue(args[0]) + " but it has:\n" + RenderWindow(tree);
+  });
+}
+
 std::string Title(BrowserSession& session, const Args& args) {
   HWND frame = session.windows().frame();
   IWebBrowser2* browser = session.windows().browser();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -550,6 +551,96 @@ TEST_F(ExtensionEndToEndTest, FormsInNestedFramesAreSavedUnderTheirOwnPages) {
   };
   for (const auto& [key, value] : stored)
     EXPECT_EQ(StoredValue("Webforms/127.0.0.1/" + std::string(key)), std::string(value) + "\n") << key;
+}
+
+// --- The side panel: the remembered database as a tree, in every window that shows it.
+
+std::string ShowSidePanel() { return "show-bar " + GuidToString(CLSID_VBANDTavisko) + "\n"; }
+constexpr char kPanelLoggedOut[] = "expect-tree 'Currently not logged in to a database.' 0\n";
+// The name of a database that `tkdb create` made.
+constexpr char kNewDatabaseName[] = "My Database";
+
+// Logged out the panel holds its one line; a login builds the database's tree: the
+// database node, the information lines with the owner first, My Personal Data open
+// with its folders and items, Web Forms closed over the saved forms.
+TEST_F(ExtensionEndToEndTest, SidePanelShowsTheDatabaseOnceLoggedIn) {
+  ASSERT_EQ(Tkdb({"name", db(), "Family"}).status, 0);
+  ASSERT_EQ(Tkdb({"owner", db(), "Ann"}).status, 0);
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/My Bank/Account", "12345"}).status, 0);
+  ASSERT_EQ(Tkdb({"set", db(), "Webforms/shop.example/order.html/order/email", "ann@example.invalid"}).status, 0);
+  Outcome run = RunScript(Open("/index.html") + ShowSidePanel() + kPanelLoggedOut + "expect-no-tree Family\n" +
+                          LogInWithButton() + "expect-tree Family 0\necho shown:\ntree\necho whole:\ntree all\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t shown_at = run.out.find("shown:\n"), whole_at = run.out.find("whole:\n");
+  ASSERT_NE(whole_at, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(shown_at + 7, whole_at - shown_at - 7),
+            "- Family [image=0]\n"
+            "  + Database Information [image=9]\n"
+            "  - My Personal Data [image=8]\n"
+            "    + My Bank [image=2]\n"
+            "  + Web Forms [image=1]\n");
+  // The dates change from run to run.
+  const std::string whole = std::regex_replace(run.out.substr(whole_at + 7),
+                                               std::regex("(Last (Accessed|Modified): )[^\\[]+ \\["), "$1DATE [");
+  EXPECT_EQ(whole,
+            "- Family [image=0]\n"
+            "  + Database Information [image=9]\n"
+            "      Owner: Ann [image=4]\n"
+            "      Last Accessed: DATE [image=4]\n"
+            "      Last Modified: DATE [image=4]\n"
+            "      Location: " + db() + " [image=4]\n"
+            "  - My Personal Data [image=8]\n"
+            "    + My Bank [image=2]\n"
+            "        Account [image=10]\n"
+            "  + Web Forms [image=1]\n"
+            "    + shop.example [image=6]\n"
+            "      + order.html [image=2]\n"
+            "        + order [image=2]\n"
+            "            email [image=7]\n");
+}
+
+// An idle window's tree shows a change that another process made one second after it,
+// not before; a second change within that second moves the rebuild on, so both appear
+// together in one rebuild, one second after the second.
+TEST_F(ExtensionEndToEndTest, ChangesFromAnotherProcessReachAnIdleWindowsTreeASecondLater) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  PipedBrowser browser({"--manual-clock"});
+  ASSERT_TRUE(browser.started());
+  // On the manual clock the build that the login arms waits for the clock too.
+  ASSERT_TRUE(browser.Run(Open("/index.html") + ShowSidePanel() + LogInWithButton() + "advance 0.01\nexpect-tree '" +
+                          std::string(kNewDatabaseName) + "/My Personal Data'\n"))
+      << browser.output();
+  const std::string personal = "'" + std::string(kNewDatabaseName) + "/My Personal Data/";
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/Cards/Visa", "4111"}).status, 0);
+  EXPECT_TRUE(browser.Run("advance 0.9\nexpect-no-tree " + personal + "Cards'\nadvance 0.1\nexpect-tree " + personal +
+                          "Cards/Visa' 10\n"))
+      << browser.output();
+
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/First/a", "1"}).status, 0);
+  EXPECT_TRUE(browser.Run("advance 0.5\n")) << browser.output();
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/Second/b", "2"}).status, 0);
+  EXPECT_TRUE(browser.Run("advance 0.9\nexpect-no-tree " + personal + "First'\nexpect-no-tree " + personal +
+                          "Second'\nadvance 0.1\nexpect-tree " + personal + "First/a'\nexpect-tree " + personal +
+                          "Second/b'\n"))
+      << browser.output();
+  EXPECT_EQ(browser.Finish(), 0) << browser.output();
+}
+
+// Logout from the toolbar of one window empties the panel of every window of the
+// process; the next login fills them all again.
+TEST_F(ExtensionEndToEndTest, LogoutEmptiesThePanelInEveryWindow) {
+  SetNumber(kDBPersistLoginInfo, 1);
+  std::string script = Open("/index.html") + ShowSidePanel() + Open("/index.html") + ShowSidePanel() +
+                       LogInWithButton();
+  const std::string name = "'" + std::string(kNewDatabaseName) + "'";
+  for (int window : {1, 2})
+    script += "window " + std::to_string(window) + "\nexpect-tree '" + kNewDatabaseName + "/Web Forms' 1\n";
+  script += "click-button Logout\n";
+  for (int window : {1, 2}) {
+    script += "window " + std::to_string(window) + "\n" + kPanelLoggedOut + "expect-no-tree " + name + "\n";
+  }
+  script += LogInWithButton() + "window 1\nexpect-tree " + name + " 0\n";
+  Succeed(script);
 }
 
 // A refused login shows a message box over the window: render shows it on top, with the

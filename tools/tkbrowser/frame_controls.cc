@@ -89,11 +89,25 @@ ToolbarButtonRef FindToolbarButton(const Automation& automation, HWND frame, con
   throw CommandError("no shown toolbar has a button \"" + label + "\"");
 }
 
-std::string RenderExplorerTree(const Automation& automation, HWND frame) {
+HWND ExplorerTree(const Automation& automation, HWND frame) {
   HWND area = automation.FindControlByClass(frame, kExplorerBarAreaClass);
   HWND tree = area && IsWindowVisible(area) ? automation.FindControlByClass(area, WC_TREEVIEWA) : nullptr;
   if (tree == nullptr || !IsWindowVisible(tree)) throw CommandError("no explorer bar with a tree is shown");
-  return RenderWindow(tree);
+  return tree;
+}
+
+std::string RenderExplorerTree(const Automation& automation, HWND frame) {
+  return RenderWindow(ExplorerTree(automation, frame));
+}
+
+std::string RenderWholeExplorerTree(const Automation& automation, HWND frame) {
+  std::string shown;
+  for (const TreeItemState& item : automation.TreeItems(ExplorerTree(automation, frame))) {
+    const char* button = !item.has_children ? "  " : item.expanded ? "- " : "+ ";
+    shown += std::string(2 * static_cast<size_t>(item.depth), ' ') + button + item.label +
+             " [image=" + std::to_string(item.image) + "]" + (item.selected ? " *" : "") + "\n";
+  }
+  return shown;
 }
 
 std::vector<std::string> OpenModalWindows() {

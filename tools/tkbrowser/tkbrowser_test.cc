@@ -324,7 +324,7 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "choose-file PATH",
                               "show-bar CLSID",
                               "hide-bar CLSID",
-                              "tree",
+                              "tree [all]",
                               "clipboard",
                               "advance SECONDS",
                               "render",
@@ -334,6 +334,9 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "expect-title TEXT",
                               "expect-url TEXT",
                               "expect-field FORM FIELD VALUE",
+                              "expect-tree PATH [IMAGE]",
+                              "expect-no-tree PATH",
+                              "[image=N], its image index",
                               "expect-no-dialog",
                               "echo TEXT",
                               "--script FILE",
@@ -460,6 +463,36 @@ TEST_F(TkbrowserBandTest, TreeShowsTheExplorerBarsItemsWhileTheBarIsShown) {
   EXPECT_NE(run.out.find("Explorer bar:\n    TkTestBandWindow \"" + std::string(kTestExplorerBarTitle) + "\""),
             std::string::npos)
       << run.out;
+}
+
+// The tree expectations find items by their path of labels, and compare the image when
+// asked; each failing one fails the script at its line with what the tree shows.
+TEST_F(TkbrowserBandTest, TreeExpectationsFindItemsByTheirLabels) {
+  const std::string show = OpenFrontPage() + "show-bar " + GuidToString(kTestExplorerBarClsid) + "\n";
+  const struct {
+    std::string expectation;
+    std::string failure;  // empty when it holds
+  } cases[] = {
+      {"expect-tree Userdata", ""},
+      {"expect-tree 'Userdata/My Adresses' 0", ""},
+      {"expect-no-tree 'Userdata/My Bank/Account'", ""},
+      {"expect-no-tree 'My Bank'", ""},
+      {"expect-tree 'Userdata/My Bank' 3", "expected the image of \"Userdata/My Bank\" to be \"3\" but it is \"0\""},
+      {"expect-tree Userdata/Nobody", "expected the tree to have \"Userdata/Nobody\" but it does not:\n- Userdata"},
+      {"expect-no-tree 'Userdata/My Bank'", "expected the tree to have no \"Userdata/My Bank\" but it has:\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expectation);
+    std::string path;
+    Outcome run = RunScript(show + c.expectation + "\n", &path);
+    if (c.failure.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(run.err.starts_with(path + ":4: " + c.failure)) << run.err;
+    }
+  }
 }
 
 // Each script fails at its third or fourth line: a window nobody answers is ended without a

@@ -2,12 +2,12 @@
 
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "platform/win/window.h"
 
 namespace {
-
 
 // Handles count up from here, so that a handle never looks like a small integer or a
 // pointer of this process and a made-up one is not found.
@@ -18,6 +18,7 @@ struct BitmapTable {
   uintptr_t nextHandle = kFirstHandle;
   std::map<uintptr_t, BitmapShape> shapes;                    // by handle
   std::map<std::pair<HINSTANCE, int>, uintptr_t> resources;  // (module, id) -> handle
+  std::map<std::pair<HINSTANCE, int>, std::pair<uintptr_t, int>> icons;  // -> handle, size
 };
 
 BitmapTable& Table() {
@@ -44,12 +45,23 @@ BOOL RegisterBitmapResource(HINSTANCE module, int id, int width, int height, int
   return TRUE;
 }
 
+BOOL RegisterIconResource(HINSTANCE module, int id, int size) {
+  if (size <= 0 || id < 0 || id > 0xFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  BitmapTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  table.icons[{module, id}] = {table.nextHandle++, size};
+  return TRUE;
+}
+
 HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-  if (type != IMAGE_BITMAP) {
+  if (type != IMAGE_BITMAP && type != IMAGE_ICON) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
-  if ((flags & LR_LOADFROMFILE) != 0 || cx != 0 || cy != 0) {
+  if ((flags & LR_LOADFROMFILE) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -60,12 +72,24 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
   int id = static_cast<int>(reinterpret_cast<uintptr_t>(name));
   BitmapTable& table = Table();
   std::lock_guard lock(table.mutex);
-  auto found = table.resources.find({module, id});
-  if (found == table.resources.end()) {
+  uintptr_t handle = 0;
+  int size = 0;  // what cx and cy may be besides 0
+  if (type == IMAGE_BITMAP) {
+    auto found = table.resources.find({module, id});
+    if (found != table.resources.end()) handle = found->second;
+  } else {
+    auto found = table.icons.find({module, id});
+    if (found != table.icons.end()) std::tie(handle, size) = found->second;
+  }
+  if (handle == 0) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
-  return reinterpret_cast<HANDLE>(found->second);
+  if ((cx != 0 && cx != size) || (cy != 0 && cy != size)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return reinterpret_cast<HANDLE>(handle);
 }
 
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {

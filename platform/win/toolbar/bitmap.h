@@ -1,5 +1,6 @@
-// Bitmaps without pixels: an HBITMAP stands for a picture of a given width, height and
-// colour depth, which is all the image lists and toolbars need to know of it.
+// Bitmaps and icons without pixels: an HBITMAP stands for a picture of a given width,
+// height and colour depth, an HICON for a square icon of a given size, which is all the
+// image lists and toolbars need to know of them.
 //
 // Pictures are registered as resources of a module (the way a module's artwork is
 // compiled into it) and loaded by module and resource id. A resource has one bitmap
@@ -35,12 +36,18 @@ struct BitmapShape {
 // depth or an id above 0xFFFF.
 BOOL RegisterBitmapResource(HINSTANCE module, int id, int width, int height, int bitsPerPixel);
 
-// The bitmap of resource `name` (MAKEINTRESOURCEA(id)) of `module`. Only IMAGE_BITMAP
-// loads of integer resource names are known; cx and cy must be 0 (bitmaps are not
-// stretched); flags other than LR_LOADFROMFILE are accepted and change nothing. NULL
-// with ERROR_RESOURCE_NAME_NOT_FOUND (1814) for an unregistered or string name,
+// Makes icon resource `id` of `module` an icon of `size` by `size` pixels, replacing an
+// earlier registration of the same id, as RegisterBitmapResource does for bitmaps.
+// FALSE with ERROR_INVALID_PARAMETER for a non-positive size or an id above 0xFFFF.
+BOOL RegisterIconResource(HINSTANCE module, int id, int size);
+
+// The bitmap (IMAGE_BITMAP) or icon (IMAGE_ICON) of resource `name`
+// (MAKEINTRESOURCEA(id)) of `module`. Only integer resource names are known; cx and cy
+// must be 0, or for an icon its own size (pictures are not stretched); flags other than
+// LR_LOADFROMFILE are accepted and change nothing. NULL with
+// ERROR_RESOURCE_NAME_NOT_FOUND (1814) for an unregistered or string name,
 // ERROR_RESOURCE_TYPE_NOT_FOUND (1813) for another image type, ERROR_INVALID_PARAMETER
-// for LR_LOADFROMFILE or a size.
+// for LR_LOADFROMFILE or another size.
 HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 // LoadImageA(module, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR).
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);

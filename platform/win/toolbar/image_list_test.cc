@@ -65,8 +65,11 @@ TEST(ImageListTest, MissingResourcesAndBadArgumentsFail) {
   EXPECT_EQ(GetLastError(), 1814u);  // ERROR_RESOURCE_NAME_NOT_FOUND
   EXPECT_EQ(LoadBitmapA(Module(0x5201), MAKEINTRESOURCEA(1)), nullptr);
   EXPECT_EQ(LoadBitmapA(module, "named"), nullptr);
-  EXPECT_EQ(LoadImageA(module, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, 0), nullptr);
+  EXPECT_EQ(LoadImageA(module, MAKEINTRESOURCEA(1), IMAGE_CURSOR, 0, 0, 0), nullptr);
   EXPECT_EQ(GetLastError(), 1813u);  // ERROR_RESOURCE_TYPE_NOT_FOUND
+  // A bitmap resource is no icon.
+  EXPECT_EQ(LoadImageA(module, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), 1814u);
   EXPECT_FALSE(RegisterBitmapResource(module, 3, 16, 16, 7));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(ImageList_LoadImageA(module, MAKEINTRESOURCEA(9), 16, 1, CLR_NONE, IMAGE_BITMAP, 0),
@@ -94,6 +97,29 @@ TEST(ImageListTest, DestroyedOrMadeUpListIsDetected) {
   EXPECT_EQ(ImageList_Add(live, reinterpret_cast<HBITMAP>(uintptr_t{0x99}), nullptr), -1);
   EXPECT_EQ(ImageList_GetImageCount(live), 0);
   ImageList_Destroy(live);
+}
+
+// An icon resource loads as one handle of its own size, at its size or unsized, and
+// not as a bitmap; a list takes one image from it.
+TEST(ImageListTest, IconResourcesLoadAtTheirOwnSize) {
+  HINSTANCE module = Module(0x5400);
+  ASSERT_TRUE(RegisterIconResource(module, 120, 16));
+  HANDLE icon = LoadImageA(module, MAKEINTRESOURCEA(120), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(LoadImageA(module, MAKEINTRESOURCEA(120), IMAGE_ICON, 0, 0, 0), icon);
+  SetLastError(0);
+  EXPECT_EQ(LoadImageA(module, MAKEINTRESOURCEA(120), IMAGE_ICON, 32, 32, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(LoadBitmapA(module, MAKEINTRESOURCEA(120)), nullptr);
+  EXPECT_FALSE(GetBitmapShape(static_cast<HBITMAP>(icon), nullptr));
+  EXPECT_FALSE(RegisterIconResource(module, 121, 0));
+  EXPECT_FALSE(RegisterIconResource(module, 0x10000, 16));
+  EXPECT_EQ(LoadImageA(module, MAKEINTRESOURCEA(121), IMAGE_ICON, 0, 0, 0), nullptr);
+
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 1, 10);
+  EXPECT_EQ(ImageList_AddIcon(list, static_cast<HICON>(icon)), 0);
+  EXPECT_EQ(ImageList_GetImageCount(list), 1);
+  ImageList_Destroy(list);
 }
 
 TEST(ImageListTest, IconsAddOneImageEach) {
