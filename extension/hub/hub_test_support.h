@@ -19,8 +19,8 @@
 #include "extension/core/module_ids.h"
 #include "extension/core/toolbar_messages.h"
 #include "extension/hub/hub_window.h"
-#include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/settings/settings_test_support.h"
 #include "platform/com/class_factory.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/browser_test_support.h"
@@ -68,34 +68,6 @@ inline std::vector<ComPtr<IBHOTavisko>> SubscribedHelpers(IConnectionPoint* poin
 // Runs `work` on the thread of the browser window `frame`, where its objects live.
 inline void OnWindowThread(HWND frame, const std::function<void()>& work) {
   ASSERT_TRUE(RunOnWindowThread(frame, work));
-}
-
-inline bool SettingsKeyExists() {
-  RegistryKey key;
-  return key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false);
-}
-
-inline void WriteNumberSetting(std::string_view name, DWORD number) {
-  RegistryKey key;
-  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-  RegistryValue value{std::string(name)};
-  value.SetNumber(number);
-  ASSERT_TRUE(key.Write(value));
-}
-
-inline void WriteTextSetting(std::string_view name, const std::string& text) {
-  RegistryKey key;
-  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-  RegistryValue value{std::string(name)};
-  value.SetText(text);
-  ASSERT_TRUE(key.Write(value));
-}
-
-inline RegistryValue ReadSetting(std::string_view name) {
-  RegistryKey key;
-  RegistryValue value{std::string(name)};
-  if (key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false)) key.Read(value);
-  return value;
 }
 
 // A message-only window on a browser window's thread whose timer marks the moment
