@@ -42,23 +42,6 @@ using win_test::Recorded;
 // connections are gone; a main thread that never connected stays out of that.
 void OffMainThread(const std::function<void()>& work) { std::thread(work).join(); }
 
-HWND FindDescendant(HWND parent, const std::function<bool(HWND)>& wanted) {
-  struct Search {
-    const std::function<bool(HWND)>* wanted;
-    HWND found = nullptr;
-  } search{&wanted};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM lparam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lparam);
-        if (!(*s->wanted)(hwnd)) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 class BandBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,8 +53,8 @@ class BandBrowserTest : public ::testing::Test {
     ASSERT_NE(hub_, nullptr);
 
     ASSERT_EQ(OpenBrowserWindow("", &window_), S_OK);
-    rebar_ = FindDescendant(window_.frame, [](HWND w) { return ClassOf(w) == REBARCLASSNAMEA; });
-    toolbar_ = FindDescendant(window_.frame, [](HWND w) { return TextOf(w) == kToolbarCtrlClass; });
+    rebar_ = automation_.FindControlByClass(window_.frame, REBARCLASSNAMEA);
+    toolbar_ = automation_.FindControlByText(window_.frame, kToolbarCtrlClass);
   }
   void TearDown() override {
     Close();
@@ -86,17 +69,6 @@ class BandBrowserTest : public ::testing::Test {
       CloseHandle(window_.thread);
       window_.thread = nullptr;
     }
-  }
-
-  static std::string ClassOf(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-  }
-  static std::string TextOf(HWND window) {
-    char text[64] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
   }
 
   // Reads this thread's queue until `done` holds; false when it did not within ten
@@ -132,7 +104,7 @@ TEST_F(BandBrowserTest, ToolbarBandStandsInTheRebarWithItsNineButtons) {
   ASSERT_NE(toolbar_, nullptr);
   EXPECT_EQ(SendMessageA(rebar_, RB_GETBANDCOUNT, 0, 0), 1);
   EXPECT_EQ(GetParent(toolbar_), rebar_) << "the browser re-parented the control into its rebar";
-  EXPECT_EQ(ClassOf(toolbar_), kToolbarCtrlClass);
+  EXPECT_EQ(automation_.ClassName(toolbar_), kToolbarCtrlClass);
   REBARBANDINFOA band{};
   band.cbSize = sizeof band;
   band.fMask = RBBIM_CHILD | RBBIM_STYLE;
@@ -201,10 +173,10 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
 TEST_F(BandBrowserTest, ShowingTheSidePanelCreatesItsTreeAndPressesExplorer) {
   ASSERT_NE(toolbar_, nullptr);
   EXPECT_EQ(ButtonState(kCmdExplorer), TBSTATE_ENABLED);
-  EXPECT_EQ(FindDescendant(window_.frame, [](HWND w) { return ClassOf(w) == WC_TREEVIEWA; }), nullptr);
+  EXPECT_EQ(automation_.FindControlByClass(window_.frame, WC_TREEVIEWA), nullptr);
 
   ASSERT_EQ(ShowBar(CLSID_VBANDTavisko, true), S_OK);
-  HWND tree = FindDescendant(window_.frame, [](HWND w) { return ClassOf(w) == WC_TREEVIEWA; });
+  HWND tree = automation_.FindControlByClass(window_.frame, WC_TREEVIEWA);
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(IsWindowVisible(tree));
   EXPECT_TRUE(automation_.TreeItems(tree).empty()) << "the tree's content comes later";
