@@ -18,7 +18,20 @@ std::ostream& operator<<(std::ostream& out, const Recorded& r) {
              << "}";
 }
 
-MessageRecorder::MessageRecorder(std::set<UINT> watched) : watched_(std::move(watched)) {
+MessageRecorder::MessageRecorder(std::set<UINT> watched)
+    : MessageRecorder(std::function<bool(UINT)>(
+          [watched = std::move(watched)](UINT message) { return watched.empty() || watched.count(message) > 0; })) {}
+
+MessageRecorder MessageRecorder::Between(UINT first, UINT last) {
+  return MessageRecorder(
+      std::function<bool(UINT)>([first, last](UINT message) { return message >= first && message <= last; }));
+}
+
+MessageRecorder::MessageRecorder(std::function<bool(UINT)> watches) : watches_(std::move(watches)) {
+  RegisterRecordingClass();
+}
+
+void MessageRecorder::RegisterRecordingClass() {
   static const ATOM atom = [] {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -77,7 +90,7 @@ LRESULT MessageRecorder::Record(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
   Handler handler;
   {
     std::lock_guard lock(mutex_);
-    if (watched_.empty() || watched_.count(message)) {
+    if (watches_(message)) {
       records_.push_back({hwnd, message, wparam, lparam, delivery});
     }
     handler = handler_;

@@ -38,6 +38,9 @@ class MessageRecorder {
 
   // Records only these messages (all when empty).
   explicit MessageRecorder(std::set<UINT> watched = {});
+  // Records only the messages from `first` to `last`, both included: every application
+  // message, say, for windows that stand for a peer whose whole vocabulary is there.
+  static MessageRecorder Between(UINT first, UINT last);
 
   // A window of the recording class on the calling thread, at `frame` (in its
   // parent's coordinates).
@@ -53,9 +56,11 @@ class MessageRecorder {
   static const char* ClassName();
 
  private:
+  explicit MessageRecorder(std::function<bool(UINT)> watches);
+  static void RegisterRecordingClass();
   LRESULT Record(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-  std::set<UINT> watched_;
+  const std::function<bool(UINT)> watches_;  // whether a message is recorded
   std::mutex mutex_;
   std::vector<Recorded> records_;
   Handler handler_;

@@ -29,7 +29,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-constexpr const char16_t* kPassword = u"secret";
+constexpr char kPassword[] = "secret";
 
 std::vector<pid_t> ServerChildren() { return ::ServerChildren(TKDBSVR_PATH); }
 void KillServers() { KillServerChildren(TKDBSVR_PATH); }
@@ -54,17 +54,7 @@ class DatabaseSessionTest : public SettingsTest {
     db_path_ = home_.path() + "/db.tkdb";
     InstallLocalServerActivator();
     RegisterDatabaseProxies();
-    ComPtr<IDBObjMgr> manager;
-    ASSERT_EQ(CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(),
-                               manager.ReceiveVoid()),
-              S_OK);
-    uint32_t error_info = 0, cookie = 0;
-    ComPtr<IDBConnection> db;
-    ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(db_path_).Get(), BStr(kPassword).Get(), &error_info, &cookie,
-                                      db.Receive()),
-              S_OK);
-    db.Reset();
-    ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CreateDatabaseInServer(db_path_, kPassword));
   }
   void TearDown() override {
     SetLocalServerActivator(nullptr);

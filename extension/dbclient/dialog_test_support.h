@@ -32,15 +32,7 @@ class DatabaseDialogTest : public SettingsTest {
     InstallLocalServerActivator();
     RegisterDatabaseProxies();
     db_path_ = home_.path() + "/db.tkdb";
-    ComPtr<IDBObjMgr> manager = Manager();
-    ASSERT_TRUE(manager);
-    uint32_t error_info = 0, cookie = 0;
-    ComPtr<IDBConnection> db;
-    ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(db_path_).Get(), BStr(u"secret").Get(), &error_info, &cookie,
-                                      db.Receive()),
-              S_OK);
-    db.Reset();
-    ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CreateDatabaseInServer(db_path_, "secret"));
   }
   void TearDown() override {
     SetLocalServerActivator(nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dbserver/server/db_interfaces.h"
 #include "extension/dbclient/login_state.h"
+#include "platform/com/bstr.h"
+#include "platform/com/class_factory.h"
 #include "platform/registry/registry.h"
 #include "platform/win/window.h"
 #include "testing/registry_values.h"
@@ -71,6 +75,23 @@ inline bool ServeMessagesUntil(const std::function<bool()>& done) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// Creates the database at `path` with the password `password` in the registered
+// TKDBSvr (which the activation starts where none runs) and frees it again with saving;
+// a failure fails the test.
+inline void CreateDatabaseInServer(const std::string& path, const std::string& password) {
+  ComPtr<IDBObjMgr> manager;
+  ASSERT_EQ(CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(), manager.ReceiveVoid()),
+            S_OK);
+  ASSERT_TRUE(manager);
+  uint32_t error_info = 0, cookie = 0;
+  ComPtr<IDBConnection> db;
+  ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(path).Get(), BStr::FromUtf8(password).Get(), &error_info, &cookie,
+                                    db.Receive()),
+            S_OK);
+  db.Reset();
+  ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
 }
 
 // A test with its own per-user state and an existing (empty) settings key.

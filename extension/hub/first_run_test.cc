@@ -36,13 +36,7 @@ TEST_F(FirstRunTest, TheDefaultsAreWrittenAndTheToolbarShownOneSecondAfterTheFir
   ASSERT_TRUE(barrier.Wait());
   ASSERT_TRUE(SettingsKeyExists());
   const std::string data_folder = desktop + "/Tavisko";
-  for (const FirstRunSetting& setting : kFirstRunSettings) {
-    RegistryValue expected = FirstRunValue(setting, data_folder);
-    RegistryValue read = ReadSetting(setting.name);
-    EXPECT_EQ(read.kind(), expected.kind()) << setting.name;
-    EXPECT_EQ(read.number(), expected.number()) << setting.name;
-    EXPECT_EQ(read.text(), expected.text()) << setting.name;
-  }
+  ExpectFirstRunSettings(data_folder);
   EXPECT_TRUE(std::filesystem::is_directory(data_folder + "/My Web Content/Images"));
   EXPECT_TRUE(ToolbarBandShown(first.frame)) << "the toolbar band is shown after the defaults";
 

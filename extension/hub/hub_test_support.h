@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,14 +19,15 @@
 #include "extension/core/module_ids.h"
 #include "extension/core/toolbar_messages.h"
 #include "extension/hub/hub_window.h"
-#include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/settings/settings_test_support.h"
 #include "platform/com/class_factory.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/web/browser/browser_test_support.h"
 #include "platform/web/browser/frame_panes.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/web/host/test_extension/test_extension.h"
+#include "testing/message_recorder.h"
 #include "testing/server_registration.h"
 
 namespace hub_test {
@@ -68,34 +69,6 @@ inline std::vector<ComPtr<IBHOTavisko>> SubscribedHelpers(IConnectionPoint* poin
 // Runs `work` on the thread of the browser window `frame`, where its objects live.
 inline void OnWindowThread(HWND frame, const std::function<void()>& work) {
   ASSERT_TRUE(RunOnWindowThread(frame, work));
-}
-
-inline bool SettingsKeyExists() {
-  RegistryKey key;
-  return key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false);
-}
-
-inline void WriteNumberSetting(std::string_view name, DWORD number) {
-  RegistryKey key;
-  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-  RegistryValue value{std::string(name)};
-  value.SetNumber(number);
-  ASSERT_TRUE(key.Write(value));
-}
-
-inline void WriteTextSetting(std::string_view name, const std::string& text) {
-  RegistryKey key;
-  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-  RegistryValue value{std::string(name)};
-  value.SetText(text);
-  ASSERT_TRUE(key.Write(value));
-}
-
-inline RegistryValue ReadSetting(std::string_view name) {
-  RegistryKey key;
-  RegistryValue value{std::string(name)};
-  if (key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false)) key.Read(value);
-  return value;
 }
 
 // A message-only window on a browser window's thread whose timer marks the moment
@@ -146,48 +119,30 @@ class TimerBarrier {
 };
 
 // A window on a browser window's thread, child of `parent`, with the given text, that
-// records the hub windows it is told with TOOLBAR_SET_HUB.
+// records the hub windows it is told with TOOLBAR_SET_HUB. It is destroyed with the
+// recorder, or before, with the browser window.
 class ToolbarRecorder {
  public:
-  ToolbarRecorder(HWND frame, HWND parent, const char* text) {
-    static const ATOM registered = [] {
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = &ToolbarRecorder::Procedure;
-      wc.lpszClassName = "HubTestToolbarRecorder";
-      return RegisterClassExA(&wc);
-    }();
-    EXPECT_NE(registered, 0);
-    OnWindowThread(frame, [&] {
-      window_ = CreateWindowExA(0, "HubTestToolbarRecorder", text, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
-                                nullptr, nullptr, this);
-    });
+  ToolbarRecorder(HWND frame, HWND parent, const char* text) : frame_(frame) {
+    OnWindowThread(frame, [&] { window_ = recorder_.Create(text, WS_CHILD | WS_VISIBLE, parent, 0, 0, {0, 0, 10, 10}); });
   }
+  ~ToolbarRecorder() {
+    // Where the browser window is gone already, its children went with it.
+    RunOnWindowThread(frame_, [&] { DestroyWindow(window_); });
+  }
+  ToolbarRecorder(const ToolbarRecorder&) = delete;
+  ToolbarRecorder& operator=(const ToolbarRecorder&) = delete;
 
-  std::vector<HWND> hubs() const {
-    std::lock_guard lock(mutex_);
-    return hubs_;
+  std::vector<HWND> hubs() {
+    std::vector<HWND> hubs;
+    for (const win_test::Recorded& told : recorder_.Of(window_)) hubs.push_back(reinterpret_cast<HWND>(told.wparam));
+    return hubs;
   }
-  HWND window() const { return window_; }
 
  private:
-  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<ToolbarRecorder*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (message == TOOLBAR_SET_HUB && self != nullptr) {
-      std::lock_guard lock(self->mutex_);
-      self->hubs_.push_back(reinterpret_cast<HWND>(wparam));
-      return 0;
-    }
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-  }
-
+  HWND frame_;
+  win_test::MessageRecorder recorder_{std::set<UINT>{TOOLBAR_SET_HUB}};
   HWND window_ = nullptr;
-  mutable std::mutex mutex_;
-  std::vector<HWND> hubs_;
 };
 
 // Browser windows in a fresh home where the extension is registered by tkregsvr. The

@@ -17,6 +17,7 @@
 
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/settings/settings_test_support.h"
 #include "platform/base/user_state.h"
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/dialogs/dialog.h"
@@ -30,32 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDataFolders[] = {"", "/My Web Docs", "/My Web Content", "/My Web Content/Images",
                                         "/My Web Content/Audio", "/My Web Content/Video"};
-
-RegistryValue ReadSetting(std::string_view name) {
-  RegistryKey key;
-  RegistryValue value{std::string(name)};
-  if (key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false)) key.Read(value);
-  return value;
-}
-
-void WriteSetting(const RegistryValue& value) {
-  RegistryKey key;
-  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-  ASSERT_TRUE(key.Write(value));
-}
-
-// Every first-run setting reads as the first run writes it for `data_folder`, but the
-// one named `kept`, which reads as `kept_number`.
-void ExpectSettings(const std::string& data_folder, std::string_view kept = "", DWORD kept_number = 0) {
-  for (const FirstRunSetting& setting : kFirstRunSettings) {
-    RegistryValue expected = FirstRunValue(setting, data_folder);
-    if (setting.name == kept) expected.SetNumber(kept_number);
-    RegistryValue read = ReadSetting(setting.name);
-    EXPECT_EQ(read.kind(), expected.kind()) << setting.name;
-    EXPECT_EQ(read.number(), expected.number()) << setting.name;
-    EXPECT_EQ(read.text(), expected.text()) << setting.name;
-  }
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -72,15 +47,13 @@ TEST(FirstRunTest, WritesTheFoldersAndEveryDefaultBelowTheDesktop) {
   std::optional<std::string> data_folder = WriteFirstRunDefaults();
   ASSERT_EQ(data_folder, desktop + "/Tavisko");
   for (const char* folder : kDataFolders) EXPECT_TRUE(fs::is_directory(*data_folder + folder)) << folder;
-  ExpectSettings(*data_folder);
+  ExpectFirstRunSettings(*data_folder);
   EXPECT_TRUE(FirstRunFinished());
 
   // Another window's first run afterwards finds it finished and writes nothing.
-  RegistryValue changed{std::string(kContentWalkDepth)};
-  changed.SetNumber(7);
-  WriteSetting(changed);
+  WriteNumberSetting(kContentWalkDepth, 7);
   EXPECT_EQ(WriteFirstRunDefaults(), std::nullopt);
-  ExpectSettings(*data_folder, kContentWalkDepth, 7);
+  ExpectFirstRunSettings(*data_folder, kContentWalkDepth, 7);
 }
 
 // The desktop is made as a desktop session makes it; the data folders, where the
@@ -95,7 +68,7 @@ TEST(FirstRunTest, AHomeWithoutADesktopFolderGetsOne) {
   ASSERT_EQ(data_folder, desktop + "/Tavisko");
   EXPECT_EQ(ModeOf(desktop), 0755u);
   for (const char* folder : kDataFolders) EXPECT_EQ(ModeOf(*data_folder + folder), 0700u) << folder;
-  ExpectSettings(*data_folder);
+  ExpectFirstRunSettings(*data_folder);
 }
 
 // Without TAVISKO_HOME the desktop is the one user-dirs.dirs names, below the home or
@@ -135,7 +108,7 @@ TEST(FirstRunTest, ADesktopThatCannotBeMadeStillGetsEverySetting) {
   const std::string desktop = UserStateFolder(UserState::kDesktop);
   std::ofstream(desktop) << "not a folder";
   EXPECT_EQ(WriteFirstRunDefaults(), "");
-  ExpectSettings("");
+  ExpectFirstRunSettings("");
   EXPECT_EQ(ReadSetting(kDocSavePath).kind(), RegistryValue::Kind::Text);
   EXPECT_TRUE(FirstRunFinished());
 }
@@ -171,22 +144,18 @@ TEST(FirstRunTest, AKeyMadeElsewhereOrAFirstRunCutShortIsCompleted) {
     }
     const DWORD user_choice = 1;  // GenDisableUpdateChecks: never check, where the default is 0
     if (c.written > 0) {
-      RegistryValue choice{std::string(kGenDisableUpdateChecks)};
-      choice.SetNumber(user_choice);
-      WriteSetting(choice);
+      WriteNumberSetting(kGenDisableUpdateChecks, user_choice);
     }
     EXPECT_FALSE(FirstRunFinished());
 
     EXPECT_EQ(WriteFirstRunDefaults(), data_folder);
     if (c.written > 0) {
-      ExpectSettings(data_folder, kGenDisableUpdateChecks, user_choice);
+      ExpectFirstRunSettings(data_folder, kGenDisableUpdateChecks, user_choice);
     } else {
-      ExpectSettings(data_folder);
+      ExpectFirstRunSettings(data_folder);
     }
     EXPECT_TRUE(FirstRunFinished());
-    RegistryKey toolbar;
-    EXPECT_TRUE(toolbar.Open(std::string(kSettingsKeyPath) + "\\" + std::string(kToolbarSubKey),
-                             RegistryKey::Mode::ReadOnly, false));
+    EXPECT_TRUE(SettingsKeyExists(kToolbarSubKey));
   }
 }
 
@@ -222,7 +191,7 @@ TEST(FirstRunTest, OfProcessesStartingAtOnceOneRunsTheFirstRun) {
   }
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(found_finished, kProcesses - 1);
-  ExpectSettings(UserStateFolder(UserState::kDesktop) + "/Tavisko");
+  ExpectFirstRunSettings(UserStateFolder(UserState::kDesktop) + "/Tavisko");
 }
 
 TEST(FirstRunTest, ARegistryThatCannotBeWrittenIsReportedAndNothingIsWritten) {

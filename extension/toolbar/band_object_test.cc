@@ -10,8 +10,8 @@
 #include "extension/core/hub_messages.h"
 #include "extension/core/interfaces.h"
 #include "extension/core/module_lock.h"
-#include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/settings/settings_test_support.h"
 #include "extension/toolbar/band_reflector.h"
 #include "extension/toolbar/side_panel_band.h"
 #include "extension/toolbar/toolbar_band.h"
@@ -25,9 +25,15 @@
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/menus/menu.h"
 #include "platform/win/window.h"
+#include "testing/message_recorder.h"
 #include "testing/test_home.h"
+#include "testing/test_window.h"
 
 namespace {
+
+using win_test::Delivery;
+using win_test::MessageRecorder;
+using win_test::Recorded;
 
 enum class Band { kToolbar, kSidePanel };
 const char* Name(Band band) { return band == Band::kToolbar ? "toolbar band" : "side panel band"; }
@@ -52,52 +58,17 @@ class InputOnlySite final : public ComObject<IInputObjectSite> {
   HRESULT OnFocusChangeIS(IUnknown*, BOOL) override { return S_OK; }
 };
 
-// A message a recording window received, and whether it was sent (handled while the
-// sender waited) or posted (handled when this thread read its queue).
-struct Received {
-  UINT message;
-  WPARAM wParam;
-  bool posted;
-  bool operator==(const Received&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Received& r) {
-  return out << "{0x" << std::hex << r.message << std::dec << ", " << r.wParam << (r.posted ? ", posted}" : ", sent}");
-}
-
-std::vector<Received>* g_received = nullptr;
-bool g_pumping = false;
-
-LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_APP && g_received != nullptr) g_received->push_back({message, wParam, g_pumping});
-  return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-void RegisterTestClasses() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "BandTestParent";
-  RegisterClassExA(&wc);  // once per process; later calls fail harmlessly
-  wc.lpfnWndProc = RecordingProc;
-  wc.lpszClassName = "BandTestRecorder";
-  RegisterClassExA(&wc);
-}
-
 class BandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterTestClasses();
-    parent_ = CreateWindowExA(0, "BandTestParent", "host", WS_OVERLAPPEDWINDOW, 0, 0, 800, 60, nullptr, nullptr,
-                              nullptr, nullptr);
+    parent_ = CreatePlainWindow("host", WS_OVERLAPPEDWINDOW, {0, 0, 800, 60});
     ASSERT_NE(parent_, nullptr);
     site_ = MakeComObject<BandSite>(parent_, nullptr, nullptr);
-    g_received = &received_;
     locks_before_ = ModuleLockCount().Count();
   }
   void TearDown() override {
     bands_.clear();
     EXPECT_EQ(ModuleLockCount().Count(), locks_before_) << "every band released its lock";
-    g_received = nullptr;
     DestroyWindow(parent_);
   }
 
@@ -120,27 +91,8 @@ class BandTest : public ::testing::Test {
     EXPECT_EQ(band->GetWindow(&window), S_OK);
     return window;
   }
-  void WriteNumber(std::string_view name, DWORD number) {
-    RegistryKey key;
-    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-    RegistryValue value{std::string(name)};
-    value.SetNumber(number);
-    ASSERT_TRUE(key.Write(value));
-  }
-  static bool KeyExists(const std::string& path) {
-    RegistryKey key;
-    return key.Open(path, RegistryKey::Mode::ReadOnly, false);
-  }
-  HWND MakeRecorder() {
-    return CreateWindowExA(0, "BandTestRecorder", "hub", WS_CHILD, 0, 0, 1, 1, parent_, nullptr, nullptr, nullptr);
-  }
-  // Handles what this thread's queue holds; what arrives meanwhile counts as posted.
-  static void Pump() {
-    g_pumping = true;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    g_pumping = false;
-  }
+  // A window that stands for the hub: it records the application messages it receives.
+  HWND MakeHub() { return hub_messages_.Create("hub", WS_CHILD, parent_, 0, 0, {0, 0, 1, 1}); }
 
   TestHome home_;
   LoginState login_;
@@ -148,7 +100,7 @@ class BandTest : public ::testing::Test {
   HWND parent_ = nullptr;
   ComPtr<BandSite> site_;
   std::vector<ComPtr<IDeskBand>> bands_;
-  std::vector<Received> received_;
+  MessageRecorder hub_messages_ = MessageRecorder::Between(WM_APP, 0xFFFF);
   LONG locks_before_ = 0;
 };
 
@@ -325,10 +277,10 @@ TEST_F(BandTest, TitleFollowsTheProductLabelSettingOnTheToolbarOnly) {
     const char* toolbar_title;
   } cases[] = {
       {"no settings key", [] {}, "before"},
-      {"setting absent", [&] { WriteNumber(kGenDisplayToolbarLabels, 1); }, "before"},
-      {"setting 0", [&] { WriteNumber(kGenDisplayProductLabel, 0); }, "before"},
-      {"setting 1", [&] { WriteNumber(kGenDisplayProductLabel, 1); }, "Tavisko!"},
-      {"setting 2", [&] { WriteNumber(kGenDisplayProductLabel, 2); }, "Tavisko!"},
+      {"setting absent", [] { WriteNumberSetting(kGenDisplayToolbarLabels, 1); }, "before"},
+      {"setting 0", [] { WriteNumberSetting(kGenDisplayProductLabel, 0); }, "before"},
+      {"setting 1", [] { WriteNumberSetting(kGenDisplayProductLabel, 1); }, "Tavisko!"},
+      {"setting 2", [] { WriteNumberSetting(kGenDisplayProductLabel, 2); }, "Tavisko!"},
   };
   ComPtr<IDeskBand> toolbar = Make(Band::kToolbar);
   ComPtr<IDeskBand> side_panel = Make(Band::kSidePanel);
@@ -345,8 +297,7 @@ TEST_F(BandTest, TitleFollowsTheProductLabelSettingOnTheToolbarOnly) {
 }
 
 TEST_F(BandTest, SetSiteFailsWithoutAWindowOrInputSite) {
-  HWND gone = CreateWindowExA(0, "BandTestParent", "gone", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                              nullptr, nullptr);
+  HWND gone = CreatePlainWindow("gone", WS_OVERLAPPEDWINDOW, {0, 0, 10, 10});
   DestroyWindow(gone);
   const struct {
     const char* what;
@@ -450,15 +401,14 @@ TEST_F(BandTest, SidePanelTakesTheFocusButTranslatesNoKeys) {
 
 // The toolbar's button arrangement under the settings key.
 TEST_F(BandTest, ToolbarArrangementIsSavedAndRestoredInTheSettings) {
-  const std::string state_key = std::string(kSettingsKeyPath) + "\\Toolbar";
   ComPtr<IDeskBand> object = Make(Band::kToolbar);
   auto persist = object.As<IPersistStream>();
   auto stream = MakeComObject<MemoryStream>();
-  WriteNumber(kGenDisplayToolbarLabels, 1);
+  WriteNumberSetting(kGenDisplayToolbarLabels, 1);
   // Before the window exists neither does anything.
   EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
   EXPECT_EQ(persist->Load(stream.Get()), S_OK);
-  EXPECT_FALSE(KeyExists(state_key));
+  EXPECT_FALSE(SettingsKeyExists(kToolbarSubKey));
 
   ASSERT_EQ(object.As<IObjectWithSite>()->SetSite(static_cast<IOleWindow*>(site_.Get())), S_OK);
   HWND control = WindowOf(object);
@@ -472,19 +422,14 @@ TEST_F(BandTest, ToolbarArrangementIsSavedAndRestoredInTheSettings) {
     return row;
   };
   // Login, Fill, Save, separator, Window, separator, Settings, Help.
-  RegistryKey key;
-  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, false));
-  RegistryValue mask{std::string(kGenVisibleButtonsArray)};
-  mask.SetText("111000111");
-  ASSERT_TRUE(key.Write(mask));
+  WriteTextSetting(kGenVisibleButtonsArray, "111000111");
   SendMessageA(control, TOOLBAR_REBUILD, 0, 0);
   const std::vector<int> saved = commands();
   ASSERT_EQ(saved, (std::vector<int>{105, 106, 107, 0, 111, 0, 112, 113}));
   EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
-  EXPECT_TRUE(KeyExists(state_key));
+  EXPECT_TRUE(SettingsKeyExists(kToolbarSubKey));
 
-  mask.SetText("111111111");
-  ASSERT_TRUE(key.Write(mask));
+  WriteTextSetting(kGenVisibleButtonsArray, "111111111");
   SendMessageA(control, TOOLBAR_REBUILD, 0, 0);
   ASSERT_EQ(commands().size(), 12u);
   EXPECT_EQ(persist->Load(stream.Get()), S_OK);
@@ -498,47 +443,53 @@ TEST_F(BandTest, ToolbarSaveOnlyOpensTheSettingsKeyAndLoadCreatesIt) {
   ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
   auto persist = object.As<IPersistStream>();
   auto stream = MakeComObject<MemoryStream>();
-  const std::string settings(kSettingsKeyPath);
   EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
-  EXPECT_FALSE(KeyExists(settings));
+  EXPECT_FALSE(SettingsKeyExists());
   EXPECT_EQ(persist->Load(stream.Get()), S_OK);
-  EXPECT_TRUE(KeyExists(settings));
+  EXPECT_TRUE(SettingsKeyExists());
   EXPECT_EQ(SendMessageA(WindowOf(object), TB_BUTTONCOUNT, 0, 0), 12) << "nothing saved, nothing changed";
 }
 
-// What a click on each button of the control sends or posts to the hub while the
-// control stands in its reflector.
+// What a click on each button of the control sends (the hub has it before the click
+// returns) or posts (the hub has it when this thread reads its queue) to the hub while
+// the control stands in its reflector.
 struct ClickCase {
   const char* what;
   std::vector<std::pair<UINT, WPARAM>> before;  // sent to the control first
   int command;
-  std::vector<Received> hub_receives;
+  UINT hub_message;  // 0: the hub hears nothing
+  WPARAM wParam;
+  Delivery delivery;
 };
 
 TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
   const ClickCase cases[] = {
-      {"Login", {}, kCmdLogin, {{HUB_LOGIN_TOGGLE, 0, true}}},
-      {"Fill", {}, kCmdFill, {{HUB_FILL_FORMS, 0, true}}},
-      {"Save", {}, kCmdSave, {{HUB_SAVE_FORMS, 0, true}}},
-      {"Explorer while hidden", {}, kCmdExplorer, {{HUB_SHOW_SIDE_PANEL, 1, false}}},
-      {"Explorer while shown", {{TOOLBAR_SIDE_PANEL_STATE, 1}}, kCmdExplorer, {{HUB_SHOW_SIDE_PANEL, 0, false}}},
+      {"Login", {}, kCmdLogin, HUB_LOGIN_TOGGLE, 0, Delivery::kPosted},
+      {"Fill", {}, kCmdFill, HUB_FILL_FORMS, 0, Delivery::kPosted},
+      {"Save", {}, kCmdSave, HUB_SAVE_FORMS, 0, Delivery::kPosted},
+      {"Explorer while hidden", {}, kCmdExplorer, HUB_SHOW_SIDE_PANEL, 1, Delivery::kSent},
+      {"Explorer while shown", {{TOOLBAR_SIDE_PANEL_STATE, 1}}, kCmdExplorer, HUB_SHOW_SIDE_PANEL, 0, Delivery::kSent},
       {"Explorer after hidden again",
        {{TOOLBAR_SIDE_PANEL_STATE, 1}, {TOOLBAR_SIDE_PANEL_STATE, 2}},
        kCmdExplorer,
-       {{HUB_SHOW_SIDE_PANEL, 1, false}}},
-      {"Settings", {}, kCmdSettings, {}},
+       HUB_SHOW_SIDE_PANEL,
+       1,
+       Delivery::kSent},
+      {"Settings", {}, kCmdSettings, 0, 0, Delivery::kSent},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
     HWND control = WindowOf(object);
-    HWND hub = MakeRecorder();
+    HWND hub = MakeHub();
     SendMessageA(control, TOOLBAR_SET_HUB, reinterpret_cast<WPARAM>(hub), 0);
     for (auto [message, wParam] : c.before) SendMessageA(control, message, wParam, 0);
-    received_.clear();
+    hub_messages_.Take();
     ASSERT_TRUE(automation_.ClickToolbarButton(control, c.command));
-    Pump();
-    EXPECT_EQ(received_, c.hub_receives);
+    win_test::Pump();
+    std::vector<Recorded> expected;
+    if (c.hub_message != 0) expected.push_back({hub, c.hub_message, c.wParam, 0, c.delivery});
+    EXPECT_EQ(hub_messages_.Take(), expected);
     DestroyWindow(hub);
   }
 }
@@ -547,15 +498,14 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
   ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
   HWND control = WindowOf(object);
   HWND reflector = GetParent(control);
-  HWND hub = MakeRecorder();
+  HWND hub = MakeHub();
   SendMessageA(control, TOOLBAR_SET_HUB, reinterpret_cast<WPARAM>(hub), 0);
   EXPECT_EQ(SendMessageA(reflector, WM_COMMAND, MAKEWPARAM(kCmdFill, 7), reinterpret_cast<LPARAM>(control)), 0);
-  Pump();
-  EXPECT_EQ(received_, (std::vector<Received>{{HUB_FILL_FORMS, 0, true}}));
+  win_test::Pump();
+  EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub, HUB_FILL_FORMS, 0, 0, Delivery::kPosted}}));
 
   // Drop-down requests, clicked and reflected: the Login arrow opens the logged-out menu
   // (closed without a choice), the other arrows nothing yet.
-  received_.clear();
   auto drop_down = [&](int command) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(control, command)) << command;
     NMTOOLBARA request{};
@@ -580,9 +530,9 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
   SetModalHook([&](HWND) { ++modal_windows; });
   for (int command : {kCmdDocument, kCmdContent, kCmdWindow}) drop_down(command);
   SetModalHook({});
-  Pump();
+  win_test::Pump();
   EXPECT_EQ(modal_windows, 0);
-  EXPECT_TRUE(received_.empty());
+  EXPECT_EQ(hub_messages_.Take(), std::vector<Recorded>{});
   DestroyWindow(hub);
 }
 
@@ -660,7 +610,7 @@ TEST_F(BandTest, SidePanelReportsShownOnlyForExactlyOne) {
     SCOPED_TRACE(c.show);
     EXPECT_EQ(panel->ShowDW(c.show), S_OK);
     EXPECT_EQ((GetWindowLongPtrA(tree, GWL_STYLE) & WS_VISIBLE) != 0, c.tree_visible);
-    Pump();  // the state is posted
+    win_test::Pump();  // the state is posted
     EXPECT_EQ(control->explorer_shown(), c.toolbar_told_shown);
     std::optional<ToolbarButtonState> explorer = automation_.ToolbarButton(toolbar, kCmdExplorer);
     ASSERT_TRUE(explorer);

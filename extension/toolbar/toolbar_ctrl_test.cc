@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/settings/settings_test_support.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "platform/win/automation/automation.h"
 #include "platform/win/window.h"
 #include "testing/test_home.h"
+#include "testing/test_window.h"
 
 namespace {
 
@@ -32,13 +33,7 @@ std::ostream& operator<<(std::ostream& out, const RowEntry& e) {
 class ToolbarCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "ToolbarCtrlTestParent";
-    RegisterClassExA(&wc);  // once per process; later calls fail harmlessly
-    parent_ = CreateWindowExA(0, "ToolbarCtrlTestParent", "band", WS_OVERLAPPEDWINDOW, 0, 0, 800,
-                              40, nullptr, nullptr, nullptr, nullptr);
+    parent_ = CreatePlainWindow("band", WS_OVERLAPPEDWINDOW, {0, 0, 800, 40});
     ASSERT_NE(parent_, nullptr);
   }
   void TearDown() override {
@@ -46,15 +41,9 @@ class ToolbarCtrlTest : public ::testing::Test {
     DestroyWindow(parent_);
   }
 
-  void WriteSettings(const std::string& mask, bool labels) {
-    RegistryKey key;
-    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-    RegistryValue value{std::string(kGenVisibleButtonsArray)};
-    value.SetText(mask);
-    ASSERT_TRUE(key.Write(value));
-    RegistryValue flag{std::string(kGenDisplayToolbarLabels)};
-    flag.SetNumber(labels ? 1 : 0);
-    ASSERT_TRUE(key.Write(flag));
+  static void WriteSettings(const std::string& mask, bool labels) {
+    WriteTextSetting(kGenVisibleButtonsArray, mask);
+    WriteNumberSetting(kGenDisplayToolbarLabels, labels ? 1 : 0);
   }
 
   HWND Create() {

@@ -122,6 +122,38 @@ class RegistryTest : public testing::Test {
   void SetString(HKEY key, const char* name, const std::string& text) {
     ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, Bytes(text), Size(text)), ERROR_SUCCESS);
   }
+  // Calls through `key` for the tables of what a handle may do: each with buffers of its
+  // own, giving the status only; a key a call opens or makes is closed again.
+  static LSTATUS TrySet(HKEY key, const char* name, const std::string& text) {
+    return RegSetValueExA(key, name, 0, REG_SZ, Bytes(text), Size(text));
+  }
+  static LSTATUS TryQuery(HKEY key, const char* name) {
+    DWORD size = 0;
+    return RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size);
+  }
+  static LSTATUS TryEnumKey(HKEY key) {
+    char name[32];
+    DWORD size = sizeof name;
+    return RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+  }
+  static LSTATUS TryEnumValue(HKEY key) {
+    char name[32];
+    DWORD size = sizeof name;
+    return RegEnumValueA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+  }
+  static LSTATUS TryOpen(HKEY key, const char* path) {
+    HKEY opened = nullptr;
+    LSTATUS status = RegOpenKeyExA(key, path, 0, KEY_READ, &opened);
+    if (status == ERROR_SUCCESS) RegCloseKey(opened);
+    return status;
+  }
+  static LSTATUS TryCreate(HKEY key, const char* path, REGSAM access = KEY_ALL_ACCESS) {
+    HKEY made = nullptr;
+    LSTATUS status = RegCreateKeyExA(key, path, 0, nullptr, 0, access, nullptr, &made, nullptr);
+    if (status == ERROR_SUCCESS) RegCloseKey(made);
+    return status;
+  }
+
   // The value's type and data, or the error.
   static LSTATUS Query(HKEY key, const char* name, DWORD* type, std::string* data) {
     DWORD size = 0;
@@ -350,34 +382,26 @@ TEST_F(RegistryTest, AccessRightsOfHandles) {
   Create("Software\\Guarded\\Sub");
   HKEY reader = Open("Software\\Guarded", KEY_READ);
   HKEY setter = Open("Software\\Guarded", KEY_SET_VALUE);
-  HKEY out = nullptr;
-  char name[32];
-  DWORD name_size = sizeof name;
-  DWORD size = 0;
   struct Case {
     const char* what;
     std::function<LSTATUS()> call;
     LSTATUS expected;
   } cases[] = {
-      {"read: set", [&] { return RegSetValueExA(reader, "v", 0, REG_SZ, Bytes("x"), 1); }, ERROR_ACCESS_DENIED},
+      {"read: set", [&] { return TrySet(reader, "v", "x"); }, ERROR_ACCESS_DENIED},
       {"read: delete value", [&] { return RegDeleteValueA(reader, "v"); }, ERROR_ACCESS_DENIED},
-      {"read: create below", [&] { return RegCreateKeyExA(reader, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr); }, ERROR_ACCESS_DENIED},
-      {"read: create existing below", [&] { return RegCreateKeyExA(reader, "Sub", 0, nullptr, 0, KEY_READ, nullptr, &out, nullptr); }, ERROR_ACCESS_DENIED},
-      {"read: query", [&] { return RegQueryValueExA(reader, "v", nullptr, nullptr, nullptr, &size); }, ERROR_SUCCESS},
-      {"read: enum keys", [&] { return RegEnumKeyExA(reader, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr); }, ERROR_SUCCESS},
-      {"set: query", [&] { return RegQueryValueExA(setter, "v", nullptr, nullptr, nullptr, &size); }, ERROR_ACCESS_DENIED},
-      {"set: enum keys", [&] { return RegEnumKeyExA(setter, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr); }, ERROR_ACCESS_DENIED},
-      {"set: enum values", [&] { return RegEnumValueA(setter, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr); }, ERROR_ACCESS_DENIED},
-      {"set: create below", [&] { return RegCreateKeyExA(setter, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr); }, ERROR_ACCESS_DENIED},
-      {"set: set", [&] { return RegSetValueExA(setter, "w", 0, REG_SZ, Bytes("y"), 1); }, ERROR_SUCCESS},
+      {"read: create below", [&] { return TryCreate(reader, "New"); }, ERROR_ACCESS_DENIED},
+      {"read: create existing below", [&] { return TryCreate(reader, "Sub", KEY_READ); }, ERROR_ACCESS_DENIED},
+      {"read: query", [&] { return TryQuery(reader, "v"); }, ERROR_SUCCESS},
+      {"read: enum keys", [&] { return TryEnumKey(reader); }, ERROR_SUCCESS},
+      {"set: query", [&] { return TryQuery(setter, "v"); }, ERROR_ACCESS_DENIED},
+      {"set: enum keys", [&] { return TryEnumKey(setter); }, ERROR_ACCESS_DENIED},
+      {"set: enum values", [&] { return TryEnumValue(setter); }, ERROR_ACCESS_DENIED},
+      {"set: create below", [&] { return TryCreate(setter, "New"); }, ERROR_ACCESS_DENIED},
+      {"set: set", [&] { return TrySet(setter, "w", "y"); }, ERROR_SUCCESS},
   };
-  for (const Case& c : cases) {
-    name_size = sizeof name;
-    EXPECT_EQ(c.call(), c.expected) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
   EXPECT_EQ(QueryString(writer, "v"), "data");
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Guarded\\New", 0, KEY_READ, &out),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(TryOpen(HKEY_CURRENT_USER, "Software\\Guarded\\New"), ERROR_FILE_NOT_FOUND);
   // Deleting a sub-key needs no rights on the handle.
   EXPECT_EQ(RegDeleteKeyA(reader, "Sub"), ERROR_SUCCESS);
 }
@@ -413,29 +437,22 @@ TEST_F(RegistryTest, HandlesOfDeletedKeys) {
   HKEY successor = Create("Software\\Doomed");
   SetString(successor, "v", "2");
 
-  HKEY out = nullptr;
-  char name[32];
-  DWORD name_size = sizeof name;
-  DWORD size = 0;
   struct Case {
     const char* what;
     std::function<LSTATUS()> call;
   } cases[] = {
-      {"query", [&] { return RegQueryValueExA(doomed, "v", nullptr, nullptr, nullptr, &size); }},
-      {"query missing", [&] { return RegQueryValueExA(doomed, "w", nullptr, nullptr, nullptr, &size); }},
-      {"set", [&] { return RegSetValueExA(doomed, "v", 0, REG_SZ, Bytes("x"), 1); }},
+      {"query", [&] { return TryQuery(doomed, "v"); }},
+      {"query missing", [&] { return TryQuery(doomed, "w"); }},
+      {"set", [&] { return TrySet(doomed, "v", "x"); }},
       {"delete value", [&] { return RegDeleteValueA(doomed, "v"); }},
-      {"enum keys", [&] { return RegEnumKeyExA(doomed, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr); }},
-      {"enum values", [&] { return RegEnumValueA(doomed, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr); }},
-      {"open itself", [&] { return RegOpenKeyExA(doomed, "", 0, KEY_READ, &out); }},
-      {"open below", [&] { return RegOpenKeyExA(doomed, "Sub", 0, KEY_READ, &out); }},
-      {"create below", [&] { return RegCreateKeyExA(doomed, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr); }},
+      {"enum keys", [&] { return TryEnumKey(doomed); }},
+      {"enum values", [&] { return TryEnumValue(doomed); }},
+      {"open itself", [&] { return TryOpen(doomed, ""); }},
+      {"open below", [&] { return TryOpen(doomed, "Sub"); }},
+      {"create below", [&] { return TryCreate(doomed, "Sub"); }},
       {"delete itself", [&] { return RegDeleteKeyA(doomed, ""); }},
   };
-  for (const Case& c : cases) {
-    name_size = sizeof name;
-    EXPECT_EQ(c.call(), ERROR_KEY_DELETED) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.call(), ERROR_KEY_DELETED) << c.what;
   EXPECT_EQ(QueryString(successor, "v"), "2");
   EXPECT_EQ(SubKeys(successor), std::vector<std::string>{});
 }

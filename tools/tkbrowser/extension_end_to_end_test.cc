@@ -22,6 +22,7 @@
 #include "extension/settings/first_run.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/settings/settings_test_support.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/base/text.h"
@@ -184,14 +185,6 @@ class ExtensionEndToEndTest : public ::testing::Test {
     key.DeleteValue(kDBLastDBPassword);
   }
 
-  static void SetNumber(std::string_view name, DWORD number) {
-    RegistryKey key;
-    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
-    RegistryValue value{std::string(name)};
-    value.SetNumber(number);
-    ASSERT_TRUE(key.Write(value));
-  }
-
   TestHome home_;
   std::unique_ptr<SiteServer> server_;
 };
@@ -275,7 +268,7 @@ TEST_F(ExtensionEndToEndTest, FillWhileLoggedOutAsksForTheLoginFirst) {
 // The arrow of Login: "Open Default Database" logs in while logged out, "Close Database"
 // logs out while logged in and forgets the password, so the next open asks again.
 TEST_F(ExtensionEndToEndTest, LoginMenusOpenAndCloseTheDatabase) {
-  SetNumber(kDBPersistLoginInfo, 1);  // so that what the run left is still there after it
+  WriteNumberSetting(kDBPersistLoginInfo, 1);  // so that what the run left is still there after it
   Succeed(Open("/index.html") + AnswerLogin() + "menu 'Login/Open Default Database'\n" + kLoggedIn +
           "menu 'Logout/Close Database'\n" + kLoggedOut + AnswerLogin() + "menu 'Login/Open Default Database'\n" +
           kLoggedIn + "menu 'Logout/Close Database'\n" + kLoggedOut + "expect-no-dialog\n");
@@ -291,7 +284,7 @@ TEST_F(ExtensionEndToEndTest, LoginMenusOpenAndCloseTheDatabase) {
 // A refused login lets the user try again; what was typed stays remembered, except a
 // password the server calls wrong, which is erased.
 TEST_F(ExtensionEndToEndTest, ARefusedLoginErasesOnlyAWrongPassword) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   const std::string not_a_database = (home() / "notes.xml").string();
   std::ofstream(not_a_database) << "just some notes\n";
   struct Case {
@@ -318,7 +311,7 @@ TEST_F(ExtensionEndToEndTest, ARefusedLoginErasesOnlyAWrongPassword) {
 // and then three dialogs. Each refusal is answered; a fifth dialog would find no answer
 // and fail the script, and the password typed last shows that the last one came.
 TEST_F(ExtensionEndToEndTest, LoginGivesUpAfterItsAttempts) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   const std::string unusable = (home() / "no such folder" / "MyTKDB.xml").string();
   struct Case {
     const char* name;
@@ -342,14 +335,14 @@ TEST_F(ExtensionEndToEndTest, LoginGivesUpAfterItsAttempts) {
 // With auto-login on and a remembered login, the first page with forms logs in without a
 // word; the page without forms before it does not. With auto-login off nothing logs in.
 TEST_F(ExtensionEndToEndTest, AutoLoginOpensTheRememberedDatabaseAtTheFirstPageWithForms) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   struct Case {
     DWORD auto_login;
     const char* after_forms;
   } cases[] = {{1, kLoggedIn}, {0, kLoggedOut}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.auto_login);
-    SetNumber(kDBEnableAutoLogin, c.auto_login);
+    WriteNumberSetting(kDBEnableAutoLogin, c.auto_login);
     SaveRememberedLogin(db(), kPassword);
     Succeed(Open("/index.html") + kLoggedOut + Go("/signup.html") + c.after_forms + ExpectFormState(2) +
             "expect-no-dialog\n");
@@ -360,7 +353,7 @@ TEST_F(ExtensionEndToEndTest, AutoLoginOpensTheRememberedDatabaseAtTheFirstPageW
 // after a cancel later pages do not ask (an unanswered dialog would fail the script)
 // until a login and a logout have happened.
 TEST_F(ExtensionEndToEndTest, AutoLoginAsksOnceUntilTheNextLoginOrLogout) {
-  SetNumber(kDBEnableAutoLogin, 1);
+  WriteNumberSetting(kDBEnableAutoLogin, 1);
   SaveRememberedLogin(db(), "");
   Succeed("answer 'Database Login' Cancel\n" + Open("/signup.html") + kLoggedOut + Go("/login.html") +
           Go("/same-names.html") + kLoggedOut + LogInWithButton() + "click-button Logout\n" + kLoggedOut +
@@ -372,7 +365,7 @@ TEST_F(ExtensionEndToEndTest, AutoLoginAsksOnceUntilTheNextLoginOrLogout) {
 // window's session was connected to receive it, and the password is forgotten. The
 // windows are idle meanwhile, as a user's are.
 TEST_F(ExtensionEndToEndTest, PasswordChangedElsewhereLogsOutEveryWindow) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   PipedBrowser browser;
   ASSERT_TRUE(browser.started());
   ASSERT_TRUE(browser.Run(Open("/signup.html") + LogInWithButton() + Open("/login.html") + kLoggedIn))
@@ -443,7 +436,7 @@ TEST_F(ExtensionEndToEndTest, EveryWindowSavesAndFillsWhicheverWindowLoggedInOrO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetNumber(kDBPersistLoginInfo, c.persist);
+    WriteNumberSetting(kDBPersistLoginInfo, c.persist);
     ForgetLogin();
     PipedBrowser browser({"--manual-clock"});
     ASSERT_TRUE(browser.started());
@@ -461,7 +454,7 @@ TEST_F(ExtensionEndToEndTest, EveryWindowSavesAndFillsWhicheverWindowLoggedInOrO
 // the next login with the new password, made in a window that never was connected to
 // hear the change, serves every window again.
 TEST_F(ExtensionEndToEndTest, AfterAPasswordChangedElsewhereEveryWindowWorksWithTheNewOne) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   const std::string signup = Go("/signup.html"), index = Go("/index.html");
   PipedBrowser browser;
   ASSERT_TRUE(browser.started());
@@ -499,7 +492,7 @@ TEST_F(ExtensionEndToEndTest, AnotherProcessLettingGoOfTheLoginLogsThisOneOut) {
   const std::string signup = Go("/signup.html"), index = Go("/index.html");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetNumber(kDBPersistLoginInfo, c.persist);
+    WriteNumberSetting(kDBPersistLoginInfo, c.persist);
     ForgetLogin();
     PipedBrowser first, second({"--manual-clock"});
     ASSERT_TRUE(first.started() && second.started());
@@ -603,7 +596,7 @@ TEST_F(ExtensionEndToEndTest, SidePanelShowsTheDatabaseOnceLoggedIn) {
 // not before; a second change within that second moves the rebuild on, so both appear
 // together in one rebuild, one second after the second.
 TEST_F(ExtensionEndToEndTest, ChangesFromAnotherProcessReachAnIdleWindowsTreeASecondLater) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   PipedBrowser browser({"--manual-clock"});
   ASSERT_TRUE(browser.started());
   // On the manual clock the build that the login arms waits for the clock too.
@@ -629,7 +622,7 @@ TEST_F(ExtensionEndToEndTest, ChangesFromAnotherProcessReachAnIdleWindowsTreeASe
 // Logout from the toolbar of one window empties the panel of every window of the
 // process; the next login fills them all again.
 TEST_F(ExtensionEndToEndTest, LogoutEmptiesThePanelInEveryWindow) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   std::string script = Open("/index.html") + ShowSidePanel() + Open("/index.html") + ShowSidePanel() +
                        LogInWithButton();
   const std::string name = "'" + std::string(kNewDatabaseName) + "'";
@@ -721,7 +714,7 @@ std::vector<ComPtr<IWebBrowser2>> FrameBrowsers(IWebBrowser2* top) {
 }
 
 TEST_F(ExtensionEndToEndTest, NavigatingAFrameForgetsTheFormsSoSaveStoresNothing) {
-  SetNumber(kDBPersistLoginInfo, 1);
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
   SaveRememberedLogin(db(), kPassword);  // Save logs in without a dialog
   TestModalHandlers dialogs;             // none may open
   const Automation automation;
@@ -802,15 +795,7 @@ class FirstRunEndToEndTest : public ::testing::Test {
     for (const char* folder : {"My Web Docs", "My Web Content/Images", "My Web Content/Audio", "My Web Content/Video"}) {
       EXPECT_TRUE(fs::is_directory(data_folder / folder)) << folder;
     }
-    RegistryKey key;
-    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false));
-    for (const FirstRunSetting& setting : kFirstRunSettings) {
-      RegistryValue expected = FirstRunValue(setting, data_folder.string());
-      RegistryValue read{std::string(setting.name)};
-      EXPECT_TRUE(key.Read(read)) << setting.name;
-      EXPECT_EQ(read.number(), expected.number()) << setting.name;
-      EXPECT_EQ(read.text(), expected.text()) << setting.name;
-    }
+    ExpectFirstRunSettings(data_folder.string());
   }
 
   std::unique_ptr<SiteServer> server_;

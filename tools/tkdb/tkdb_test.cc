@@ -463,6 +463,19 @@ struct Exchange {
   std::string reply;
 };
 
+// Runs `tkdb shell` on `before` (lines that get no reply) and then the exchanges'
+// commands, and expects a clean end with exactly the exchanges' answers in order.
+void ExpectShellAnswers(const std::vector<Exchange>& exchanges, const std::string& before = "") {
+  std::string script = before, expected;
+  for (const Exchange& e : exchanges) {
+    script += e.command + "\n";
+    expected += e.reply + "\n";
+  }
+  Result result = RunProgram(TKDB_PROGRAM, {"shell"}, script);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+}
+
 TEST_F(TkdbTest, ShellServesTwoConnectionsAndReportsFailures) {
   const std::string path = QuoteValue(db_);
   const std::vector<Exchange> exchanges = {
@@ -501,14 +514,7 @@ TEST_F(TkdbTest, ShellServesTwoConnectionsAndReportsFailures) {
       {"free 1 1", "ok"},
       {"free 1 1", "error 0x80004005 E_FAIL"},
   };
-  std::string script = "\n", expected;  // an empty line gets no reply
-  for (const Exchange& e : exchanges) {
-    script += e.command + "\n";
-    expected += e.reply + "\n";
-  }
-  Result result = Tkdb({"shell"}, script);
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, expected);
+  ExpectShellAnswers(exchanges, "\n");  // an empty line gets no reply
 
   // Both opens were freed with saving: the file has the new password and the values.
   EXPECT_EQ(Succeed({"get", db_, "Userdata/A b"}, "new\n"), "x\ty\"z\n");
@@ -537,14 +543,7 @@ TEST_F(TkdbTest, ShellWritesEventsBeforeTheReplyOfTheCallThatCausedThem) {
       {"1 unwatch", "ok"},
       {"2 passwd pw new", "event 2 DatabaseLogoutNow\nok"},
   };
-  std::string script, expected;
-  for (const Exchange& e : exchanges) {
-    script += e.command + "\n";
-    expected += e.reply + "\n";
-  }
-  Result result = Tkdb({"shell"}, script);
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, expected);
+  ExpectShellAnswers(exchanges);
 }
 
 // Events reach other processes while they wait: `tkdb watch`, and a shell that is

@@ -11,17 +11,9 @@ class ToolbarClicksTest : public ToolbarTest {
  protected:
   void SetUp() override {
     ToolbarTest::SetUp();
-    toolbar_ = CreateToolbar(TBSTYLE_LIST | TBSTYLE_TOOLTIPS);
-    SendMessageA(toolbar_, TB_ADDSTRINGA, 0,
-                 reinterpret_cast<LPARAM>("Login\0Fill\0Explorer\0Save\0"));
-    SendMessageA(toolbar_, TB_SETBITMAPSIZE, 0, MAKELONG(16, 16));
-    SendMessageA(toolbar_, TB_SETPADDING, 0, MAKELONG(5, 0));
-    SendMessageA(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-    AddButtons(toolbar_, {Button(1, 105, TBSTATE_ENABLED, BTNS_DROPDOWN | BTNS_AUTOSIZE, 0),
-                          Button(2, 106, TBSTATE_ENABLED, BTNS_AUTOSIZE, 1),
-                          Button(0, 0, TBSTATE_ENABLED, BTNS_SEP, -1),
-                          Button(9, 110, TBSTATE_ENABLED, BTNS_CHECK | BTNS_AUTOSIZE, 2),
-                          Button(3, 107, 0, BTNS_AUTOSIZE, 3)});
+    toolbar_ = CreateListToolbar(TBSTYLE_TOOLTIPS, "Login\0Fill\0Explorer\0Save\0",
+                                 {Button(9, 110, TBSTATE_ENABLED, BTNS_CHECK | BTNS_AUTOSIZE, 2),
+                                  Button(3, 107, 0, BTNS_AUTOSIZE, 3)});
   }
 
   LONG CenterOf(int index) {

@@ -9,15 +9,7 @@ class ToolbarLayoutTest : public ToolbarTest {
  protected:
   void SetUp() override {
     ToolbarTest::SetUp();
-    toolbar_ = CreateToolbar(TBSTYLE_LIST);
-    SendMessageA(toolbar_, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>("Login\0Fill\0Save\0"));
-    SendMessageA(toolbar_, TB_SETBITMAPSIZE, 0, MAKELONG(16, 16));
-    SendMessageA(toolbar_, TB_SETPADDING, 0, MAKELONG(5, 0));
-    SendMessageA(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-    AddButtons(toolbar_, {Button(1, 105, TBSTATE_ENABLED, BTNS_DROPDOWN | BTNS_AUTOSIZE, 0),
-                          Button(2, 106, TBSTATE_ENABLED, BTNS_AUTOSIZE, 1),
-                          Button(0, 0, TBSTATE_ENABLED, BTNS_SEP, -1),
-                          Button(3, 107, TBSTATE_ENABLED, BTNS_BUTTON, 2)});
+    toolbar_ = CreateListToolbar(0, "Login\0Fill\0Save\0", {Button(3, 107, TBSTATE_ENABLED, BTNS_BUTTON, 2)});
   }
 
   std::vector<LONG> Widths() {

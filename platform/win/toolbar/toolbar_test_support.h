@@ -49,6 +49,25 @@ class ToolbarTest : public ::testing::Test {
     return toolbar;
   }
 
+  // A list toolbar (with `style` besides) laid out as the extension lays out its own:
+  // 16-pixel images, a padding of 5 beside each label, drop-down arrows drawn. Its
+  // labels are `labels` (each ended by a zero); its buttons Login (a drop-down, image 1,
+  // label 0) and Fill (image 2, label 1), both sized to their labels, a separator, and
+  // then `rest`.
+  HWND CreateListToolbar(DWORD style, const char* labels, const std::vector<TBBUTTON>& rest) {
+    HWND toolbar = CreateToolbar(TBSTYLE_LIST | style);
+    SendMessageA(toolbar, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(labels));
+    SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELONG(16, 16));
+    SendMessageA(toolbar, TB_SETPADDING, 0, MAKELONG(5, 0));
+    SendMessageA(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    std::vector<TBBUTTON> buttons = {Button(1, 105, TBSTATE_ENABLED, BTNS_DROPDOWN | BTNS_AUTOSIZE, 0),
+                                     Button(2, 106, TBSTATE_ENABLED, BTNS_AUTOSIZE, 1),
+                                     Button(0, 0, TBSTATE_ENABLED, BTNS_SEP, -1)};
+    buttons.insert(buttons.end(), rest.begin(), rest.end());
+    AddButtons(toolbar, buttons);
+    return toolbar;
+  }
+
   static TBBUTTON Button(int image, int command, BYTE state, BYTE style, INT_PTR label) {
     TBBUTTON button{};
     button.iBitmap = image;
