@@ -234,15 +234,41 @@ int RemoveStaleTemporaryFiles(const std::string& target) {
   return removed;
 }
 
-DWORD CreateNewFile(const std::string& path, std::string_view content) {
+namespace {
+
+// Writes `content` into the new file `path` and flushes it; a failure removes the file,
+// which would stand in the way of the next try.
+DWORD WriteNewFile(const std::string& path, std::string_view content) {
   int fd = CreateExclusive(path);
   if (fd < 0) return LastError();
   DWORD error = WriteAll(fd, content.data(), content.size());
   if (error == ERROR_SUCCESS) error = Sync(fd);
   if (::close(fd) != 0 && error == ERROR_SUCCESS) error = LastError();
-  // The file is this call's own: a part of it would stand in the way of the next try.
   if (error != ERROR_SUCCESS) ::unlink(path.c_str());
   return error;
+}
+
+}  // namespace
+
+DWORD CreateNewFile(const std::string& path, std::string_view content) {
+  // Written whole under a temporary name and then given its own, so that nobody sees the
+  // file before it is complete, and this process holds no descriptor of it once others
+  // may open it: closing one would drop the record locks other threads hold on the file.
+  const PathParts parts = SplitPath(path);
+  const std::string temp = parts.dir + TemporaryPrefix(parts) + RandomSuffix() + std::string(kTemporaryExtension);
+  DWORD error = WriteNewFile(temp, content);
+  if (error != ERROR_SUCCESS) return error;
+  if (::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return ERROR_SUCCESS;
+  }
+  const int link_error = errno;
+  ::unlink(temp.c_str());
+  if (link_error == EEXIST) return ERROR_FILE_EXISTS;
+  // A file system without hard links: the file is made in place.
+  if (link_error == EPERM || link_error == EOPNOTSUPP) return WriteNewFile(path, content);
+  errno = link_error;
+  return LastError();
 }
 
 DWORD ReplaceWithLink(const std::string& existing, const std::string& target) {

@@ -55,8 +55,9 @@ DWORD ReplaceFileAtomically(const std::string& path, std::string_view content);
 int RemoveStaleTemporaryFiles(const std::string& target);
 
 // Creates `path` as a new file (ERROR_FILE_EXISTS when anything is there, a link
-// included), writes `content` and flushes it. A failed write or flush removes the file
-// again.
+// included), writes `content` and flushes it. The file appears at `path` only whole
+// (written under a temporary name first, where the file system has hard links), and this
+// process holds no descriptor of it afterwards. A failure leaves nothing behind.
 DWORD CreateNewFile(const std::string& path, std::string_view content);
 
 // Makes `target` a second name of the file at `existing` (a hard link), replacing
