@@ -1,5 +1,5 @@
 // Benchmarks of the side panel's tree over the real TKDBSvr: the build that a login
-// starts (timer 1 on the tree's window, run from the thread's message loop) of a
+// starts (timer 1 on the tree's window, handled in the thread's message loop) of a
 // database of 10,000 personal items, each against the ListKeyValues calls of that
 // build (and its LookupKey calls, with display values on) made directly by one client
 // of the same server, in the same run:
@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,26 @@ bool HandleMessagesUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Handles the thread's messages until the build timer of `tree` comes due, and times
+// the handling of its WM_TIMER, which is the whole build. The timer's delay (the
+// window system's shortest, though the panel asks for none) is waiting, not work, and
+// is not timed. Nothing when the timer does not come within kBuildTimeout.
+std::optional<double> TimeBuild(HWND tree) {
+  const Clock::time_point deadline = Clock::now() + kBuildTimeout;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == tree && msg.message == WM_TIMER && msg.wParam == SidePanelTree::kBuildTimer) {
+        const Clock::time_point start = Clock::now();
+        DispatchMessageA(&msg);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+      }
+      DispatchMessageA(&msg);
+    }
+    if (Clock::now() > deadline) return std::nullopt;
+  }
+}
+
 // The label of the first item of the first folder of "My Personal Data"; empty when
 // there is none.
 std::string FirstItemLabel(HWND tree) {
@@ -169,9 +190,9 @@ std::string FirstItemLabel(HWND tree) {
 }
 
 // range(0) folders, display values off (range(1) 0) or on (1). Each iteration logs the
-// process in and times the panel's build from the login's broadcast until the tree
-// holds every node; the logout between iterations (the tree emptied to the logged-out
-// line, the session closed) is not timed.
+// process in and times the build that the login arms on the tree (TimeBuild); the
+// logout between iterations (the tree emptied to the logged-out line, the session
+// closed) is not timed.
 void BM_SidePanelBuild(benchmark::State& state) {
   PanelSite& site = PanelSite::Get();
   if (!site.ok()) return state.SkipWithError("the server did not start");
@@ -189,12 +210,10 @@ void BM_SidePanelBuild(benchmark::State& state) {
   if (parent == nullptr || panel->Create(parent) == nullptr) return state.SkipWithError("no panel");
   const size_t built = kFixedNodes + data->folders + data->items.size();
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
     login.SetLoggedIn(true);
     login.Broadcast();
-    const bool done = HandleMessagesUntil([&] { return panel->node_count() == built; });
-    const Clock::time_point end = Clock::now();
-    if (!done) {
+    const std::optional<double> took = TimeBuild(panel->window());
+    if (!took || panel->node_count() != built) {
       state.SkipWithError("the tree was not built");
       break;
     }
@@ -204,7 +223,7 @@ void BM_SidePanelBuild(benchmark::State& state) {
       state.SkipWithError("the item labels do not match the display setting");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.SetIterationTime(*took);
     login.SetLoggedIn(false);
     login.Broadcast();
     if (!HandleMessagesUntil([&] { return panel->node_count() == 1; })) {
