@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/setting_values.h"
 #include "extension/resources/icon_ids.h"
 #include "extension/settings/settings_table.h"
+#include "extension/sidepanel/sibling_order.h"
 #include "extension/sidepanel/value_transfer.h"
 #include "platform/win/shell/drag_drop.h"
 #include "platform/base/text.h"
@@ -287,35 +289,59 @@ void SidePanelTree::FillBranch(Branch branch, HTREEITEM parent, const std::strin
   LONG last = -1;
   if (FAILED(SafeArrayGetUBound(list->parray, 1, &last))) return;
   const bool personal = branch == Branch::kPersonal;
+  // The children in the listing's order; each goes in sorted, except the notes, which
+  // go in first.
+  struct Child {
+    NodeKind kind;
+    std::string path;
+    std::string label;
+    int image;
+    bool first;
+    bool has_children;
+  };
+  std::vector<Child> children;
   for (LONG i = 0; i <= last; ++i) {
     const std::string name = ArrayText(list->parray, i, 0);
     unsigned flags = 0;
     if (std::sscanf(ArrayText(list->parray, i, 1).c_str(), "%X", &flags) != 1) flags = 0;
-    const std::string child_path = key_path + "/" + name;
-    HTREEITEM child = nullptr;
+    Child child{NodeKind::kPersonalFolder, key_path + "/" + name, name, kImageFolder, false,
+                (flags & kHasChildren) != 0};
     if (top_level) {
       // Everything right below a tree's root is a folder of that tree.
-      child = personal ? Insert(parent, TVI_SORT, NodeKind::kPersonalFolder, child_path, name, kImageFolder)
-                       : Insert(parent, TVI_SORT, NodeKind::kWebFormEntry, child_path, name, kImageWebFormEntry);
+      if (!personal) {
+        child.kind = NodeKind::kWebFormEntry;
+        child.image = kImageWebFormEntry;
+      }
     } else if ((flags & (kHasValue | kHasChildren)) == kHasValue) {
       if (name == kNotesKey) {
-        child = Insert(parent, TVI_FIRST, NodeKind::kFolderNotes, child_path, "Folder Notes", kImageFolderNotes);
+        child.kind = NodeKind::kFolderNotes;
+        child.label = "Folder Notes";
+        child.image = kImageFolderNotes;
+        child.first = true;
       } else {
         // The value is looked up only when it is shown.
-        std::string label = name;
         if (display_values_) {
           BStr value;
-          if (FAILED(db->LookupKey(master_key, BStr::FromUtf8(child_path).Get(), value.Receive()))) value = BStr();
-          label += " - " + Text(value);
+          if (FAILED(db->LookupKey(master_key, BStr::FromUtf8(child.path).Get(), value.Receive()))) value = BStr();
+          child.label += " - " + Text(value);
         }
-        child = personal ? Insert(parent, TVI_SORT, NodeKind::kPersonalItem, child_path, label, kImagePersonalItem)
-                         : Insert(parent, TVI_SORT, NodeKind::kWebFormValue, child_path, label, kImageWebFormValue);
+        child.kind = personal ? NodeKind::kPersonalItem : NodeKind::kWebFormValue;
+        child.image = personal ? kImagePersonalItem : kImageWebFormValue;
       }
-    } else {
-      child = personal ? Insert(parent, TVI_SORT, NodeKind::kPersonalFolder, child_path, name, kImageFolder)
-                       : Insert(parent, TVI_SORT, NodeKind::kWebFormFolder, child_path, name, kImageFolder);
+    } else if (!personal) {
+      child.kind = NodeKind::kWebFormFolder;
     }
-    if (child != nullptr && (flags & kHasChildren) != 0) FillBranch(branch, child, child_path, false, master_key);
+    children.push_back(std::move(child));
+  }
+  // Each child goes in last, in the order its sorted and first inserts would give: a
+  // sorted insert scans the siblings before it, which is quadratic in a large folder.
+  std::vector<SiblingInsert> inserts;
+  inserts.reserve(children.size());
+  for (const Child& child : children) inserts.push_back({child.label, child.first});
+  for (size_t at : FinalSiblingOrder(inserts)) {
+    Child& child = children[at];
+    HTREEITEM item = Insert(parent, TVI_LAST, child.kind, child.path, std::move(child.label), child.image);
+    if (item != nullptr && child.has_children) FillBranch(branch, item, child.path, false, master_key);
   }
 }
 

@@ -17,6 +17,12 @@ bool SortsAfter(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string TreeView_LabelSortKey(std::string_view label) {
+  std::string key(label);
+  for (char& c : key) c = FoldAscii(c);
+  return key;
+}
+
 TreeItems::Item* TreeItems::Find(HTREEITEM handle) const {
   auto it = items_.find(handle);
   return it == items_.end() ? nullptr : it->second.get();

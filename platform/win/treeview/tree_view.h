@@ -38,6 +38,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/win/toolbar/image_list.h"  // HIMAGELIST
 #include "platform/win/win_types.h"
@@ -56,6 +58,13 @@ BOOL RegisterTreeViewClass();
 // TVM_GETITEMRECT for `item`, which the message takes in the first bytes of the rectangle
 // it fills: the label (text_only) or the whole row. FALSE when the item is not shown.
 BOOL TreeView_GetItemRect(HWND tree, HTREEITEM item, RECT* rect, BOOL text_only);
+
+// The order of TVI_SORT as a key: label `a` sorts after label `b` exactly when
+// TreeView_LabelSortKey(a) > TreeView_LabelSortKey(b) (bytes compared as unsigned, a
+// prefix first): the label with ASCII letters folded to lower case. A sorted insert
+// goes before the first sibling whose label sorts after the new one, so equal labels
+// keep the order they came in.
+std::string TreeView_LabelSortKey(std::string_view label);
 
 // Geometry, in pixels.
 constexpr int kTreeItemHeight = 16;
