@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "extension/dbclient/dialog_user_test_support.h"
+#include "extension/resources/database_dialogs.h"
 #include "extension/resources/side_panel_dialogs.h"
 #include "extension/settings/settings_table.h"
 #include "extension/sidepanel/side_panel_test_support.h"
@@ -449,6 +450,50 @@ TEST_F(SidePanelCommandsTest, DoubleClickLogsInAndCloseDatabaseLogsOut) {
   ASSERT_TRUE(automation_.DoubleClickTreeItem(tree(), Item({kLoggedOutLine})));
   EXPECT_TRUE(login_.IsLoggedIn());
   EXPECT_TRUE(ServeMessagesUntil([&] { return Item({"Family"}) != nullptr; })) << Shown();
+}
+
+// The login entries of the database node and the logged-out line: each logs out first
+// where it says so, then opens its dialog (cancelled here) or logs in with the
+// remembered login; Create New Database only logs out.
+TEST_F(SidePanelCommandsTest, LoginEntriesLogOutAndInAgain) {
+  const struct {
+    bool from_database;  // else from the logged-out line
+    const char* entry;
+    const char* dialog;  // cancelled when it opens; null: none opens
+    int cancel;          // the id of its Cancel button
+    bool logged_in;      // afterwards
+  } cases[] = {
+      {true, "Change Database Password", "Change Password", kChangeCancelId, true},
+      {true, "Open Different Database", "Database Login", IDCANCEL, false},
+      {true, "Create New Database", nullptr, 0, false},
+      {false, "Open Default Database", nullptr, 0, true},
+      {false, "Open Database", "Database Login", IDCANCEL, false},
+      {false, "Create New Database", nullptr, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    SaveRememberedLogin(db_path_, kPassword);
+    if (c.from_database) {
+      LogIn(true);
+      ASSERT_TRUE(ServeMessagesUntil([&] { return Item({"Family"}) != nullptr; }));
+    } else {
+      LogOut(login_);
+      SaveRememberedLogin(db_path_, kPassword);
+      ASSERT_TRUE(ServeMessagesUntil([&] { return Item({kLoggedOutLine}) != nullptr; }));
+    }
+    if (c.dialog != nullptr) {
+      handlers_.WhenTitled(c.dialog, [this, cancel = c.cancel](const Automation& a, HWND dialog) {
+        transcript_.Add(a.Text(dialog));
+        a.Click(a.FindControl(dialog, cancel));
+      });
+    }
+    transcript_.Clear();
+    Choose({c.from_database ? "Family" : kLoggedOutLine}, c.entry);
+    EXPECT_EQ(transcript_.Lines(), c.dialog ? std::vector<std::string>{c.dialog} : std::vector<std::string>{});
+    EXPECT_EQ(login_.IsLoggedIn(), c.logged_in);
+    const Path shown = {c.logged_in ? "Family" : kLoggedOutLine};
+    EXPECT_TRUE(ServeMessagesUntil([&] { return Item(shown) != nullptr; })) << Shown();
+  }
 }
 
 // A change from another client while a dialog of the panel is open rebuilds nothing
