@@ -9,6 +9,7 @@
 #include "extension/dbclient/setting_values.h"
 #include "extension/resources/icon_ids.h"
 #include "extension/settings/settings_table.h"
+#include "extension/sidepanel/owner_line.h"
 #include "extension/sidepanel/sibling_order.h"
 #include "extension/sidepanel/value_transfer.h"
 #include "platform/win/shell/drag_drop.h"
@@ -131,20 +132,36 @@ void SidePanelTree::DestroyTree() {
   waiting_ = kNothingWaits;
 }
 
-void SidePanelTree::OnLogin() {
-  if (IsWindow(tree_)) SetTimer(tree_, kBuildTimer, 0, nullptr);
-}
+void SidePanelTree::OnLogin() { Arm(kBuildTimer, 0); }
 
-void SidePanelTree::OnLogout() {
-  if (IsWindow(tree_)) SetTimer(tree_, kShowLoggedOutTimer, 0, nullptr);
-}
+void SidePanelTree::OnLogout() { Arm(kShowLoggedOutTimer, 0); }
 
 void SidePanelTree::OnDatabaseChanged() {
   if (!suppress_refresh_) RequestRebuild();
 }
 
-void SidePanelTree::RequestRebuild() {
-  if (IsWindow(tree_)) SetTimer(tree_, kRebuildTimer, kRebuildDelay, nullptr);
+void SidePanelTree::RequestRebuild() { Arm(kRebuildTimer, kRebuildDelay); }
+
+void SidePanelTree::Arm(UINT_PTR timer, UINT delay) {
+  if (!IsWindow(tree_)) return;
+  if (command_running()) {
+    Defer(timer);
+  } else {
+    SetTimer(tree_, timer, delay, nullptr);
+  }
+}
+
+void SidePanelTree::Defer(UINT_PTR timer) {
+  if (timer == kBuildTimer && waiting_ == kRebuildTimer) return;
+  waiting_ = timer;
+}
+
+void SidePanelTree::ArmWaiting() {
+  if (waiting_ != kNothingWaits && IsWindow(tree_)) SetTimer(tree_, std::exchange(waiting_, kNothingWaits), 0, nullptr);
+}
+
+SidePanelTree::CommandScope::~CommandScope() {
+  if (--panel_.commands_running_ == 0) panel_.ArmWaiting();
 }
 
 LRESULT CALLBACK SidePanelTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -195,10 +212,18 @@ LRESULT SidePanelTree::OnNotify(const NMHDR& header) {
     case NM_CLICK:
       OnClick();
       return 0;
+    case NM_DBLCLK:
+      OnDoubleClick();
+      return 0;
+    case NM_RCLICK:
+      OnRightClick();
+      return 1;  // the tree shows no menu of its own
+    case TVN_BEGINLABELEDITA:
+      return OnBeginLabelEdit(reinterpret_cast<const NMTVDISPINFOA&>(header).item.hItem);
     case TVN_ENDLABELEDITA:
-      // The work that came due during the edit runs once the edit has closed.
-      if (waiting_ != kNothingWaits) SetTimer(tree_, std::exchange(waiting_, kNothingWaits), 0, nullptr);
-      return FALSE;
+      // The work that came due during the edit runs once the edit has ended (the end
+      // of the edit's CommandScope).
+      return OnEndLabelEdit(const_cast<NMTVDISPINFOA&>(reinterpret_cast<const NMTVDISPINFOA&>(header)));
     default:
       return 0;
   }
@@ -206,6 +231,11 @@ LRESULT SidePanelTree::OnNotify(const NMHDR& header) {
 
 void SidePanelTree::OnTimer(UINT_PTR timer) {
   KillTimer(tree_, timer);
+  if (command_running()) {
+    // Nothing may go from under a command; it runs when the command has ended.
+    Defer(timer);
+    return;
+  }
   const bool editing = SendMessageA(tree_, TVM_GETEDITCONTROL, 0, 0) != 0;
   if (timer == kShowLoggedOutTimer) {
     // A logout takes the database away at once; an open edit is cancelled.
@@ -215,8 +245,7 @@ void SidePanelTree::OnTimer(UINT_PTR timer) {
     return;
   }
   if (editing) {
-    // A rebuild outranks a build that waits, since it shows the database anew too.
-    if (waiting_ != kRebuildTimer) waiting_ = timer;
+    Defer(timer);
     return;
   }
   if (timer == kRebuildTimer) ShowLoggedOut();
@@ -228,6 +257,7 @@ void SidePanelTree::DeleteAllItems() {
   SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   // Each deletion freed its node; nothing may outlive the items.
   nodes_.Clear();
+  pending_folder_ = PendingFolder{};
 }
 
 void SidePanelTree::ShowLoggedOut() {
@@ -269,7 +299,7 @@ void SidePanelTree::Build() {
          kImageInformationLine);
   Insert(information, TVI_SORT, NodeKind::kLastModified, "", "Last Modified: " + Text(modified),
          kImageInformationLine);
-  Insert(information, TVI_FIRST, NodeKind::kOwner, "", "Owner: " + Text(owner), kImageInformationLine);
+  Insert(information, TVI_FIRST, NodeKind::kOwner, "", OwnerLine(Text(owner)), kImageInformationLine);
   // 6. The two trees of the database.
   BStr master_key = session_.GetMasterKey();
   FillBranch(Branch::kWebForms, web_forms, "Webforms", true, master_key.Get());

@@ -20,9 +20,19 @@
 // (NoteTip); Ctrl+C on a value node copies its value to the clipboard; dragging a value
 // node drags its value as plain text.
 //
+// The user's commands (side_panel_commands.cc): a double click on the logged-out line
+// logs in; a right click opens the context menu of the node's kind (context_menu.h) and
+// runs the chosen command to its end inside the notification, dialogs included; label
+// edits name a new folder, rename the database and change its owner. Every write goes
+// through the panel's session with the remembered password as master key. While a
+// command runs, the timers' work (a logout's included) waits until it has ended, so
+// that no rebuild takes away the items a command works on.
+//
 // Used on the thread of the browser window that hosts the band; the session is that
 // thread's.
 #pragma once
+
+#include <string>
 
 #include "extension/core/band_content.h"
 #include "extension/dbclient/database_session.h"
@@ -80,6 +90,9 @@ class SidePanelTree final : public BandContent, public LoginObserver, public Ses
   void set_suppress_refresh(bool suppress) { suppress_refresh_ = suppress; }
   bool suppress_refresh() const { return suppress_refresh_; }
 
+  // Whether a command of the user (a menu, its dialogs and writes) is running.
+  bool command_running() const { return commands_running_ > 0; }
+
   // The node of a tree item, or null.
   const TreeNode* NodeOf(HTREEITEM item) const { return nodes_.Find(item); }
   size_t node_count() const { return nodes_.size(); }
@@ -116,6 +129,55 @@ class SidePanelTree final : public BandContent, public LoginObserver, public Ses
   // The begin-drag notification for `item`.
   void BeginDrag(HTREEITEM item);
 
+  // Marks a command as running for its lifetime; the timers' work that came due
+  // meanwhile runs when the last one ends.
+  class CommandScope {
+   public:
+    explicit CommandScope(SidePanelTree& panel) : panel_(panel) { ++panel_.commands_running_; }
+    ~CommandScope();
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+   private:
+    SidePanelTree& panel_;
+  };
+  // Arms `timer` with `delay`, or, while a command runs, keeps it waiting for the end.
+  void Arm(UINT_PTR timer, UINT delay);
+  // Keeps `timer` waiting: a rebuild outranks a build, otherwise the latest wins.
+  void Defer(UINT_PTR timer);
+  // Arms the timer that waits, if any.
+  void ArmWaiting();
+
+  // ---- The user's commands (side_panel_commands.cc) ----
+  void OnDoubleClick();
+  void OnRightClick();
+  void RunCommand(HTREEITEM item, NodeKind kind, UINT command);
+  BOOL OnBeginLabelEdit(HTREEITEM item);
+  BOOL OnEndLabelEdit(NMTVDISPINFOA& edit);
+  // The end of the label edit that names a new folder; `text` is null when the edit
+  // was cancelled.
+  BOOL FinishNewFolder(const char* text);
+  void NewFolder(HTREEITEM item);
+  void NewItem(HTREEITEM item);
+  void EditItem(HTREEITEM item);
+  void Delete(HTREEITEM item);
+  void NavigateToSite(const TreeNode& node);
+  void EditNotes(HTREEITEM folder, const std::string& notes_key);
+  void DeleteNotes(HTREEITEM item);
+  // Selects `item` and scrolls it into view.
+  void Select(HTREEITEM item);
+  // The window that owns the commands' dialogs: the active one, else the tree.
+  HWND DialogOwner() const;
+
+  // The folder being named by a label edit (New Folder).
+  struct PendingFolder {
+    bool active = false;
+    NodeKind kind = NodeKind::kPersonalFolder;
+    HTREEITEM item = nullptr;    // the temporary "New Folder" item, without a node
+    HTREEITEM parent = nullptr;  // the folder (or branch) it goes in
+    std::string parent_key_path;
+  };
+
   LoginState& login_;
   HINSTANCE module_;
   bool registered_ = false;
@@ -131,6 +193,8 @@ class SidePanelTree final : public BandContent, public LoginObserver, public Ses
   // when nothing waits.
   static constexpr UINT_PTR kNothingWaits = ~UINT_PTR{0};
   UINT_PTR waiting_ = kNothingWaits;
+  int commands_running_ = 0;
+  PendingFolder pending_folder_;
   // Destroyed in this order: the popup, then the session (which disconnects).
   DatabaseSession session_;
   NoteTip note_tip_;

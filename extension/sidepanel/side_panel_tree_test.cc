@@ -3,54 +3,20 @@
 // the band's reflector does; changes come from another client on another thread.
 #include "extension/sidepanel/side_panel_tree.h"
 
-#include <future>
-#include <map>
-#include <thread>
-
 #include <gtest/gtest.h>
 
-#include "dbserver/server/db_proxies.h"
-#include "extension/dbclient/remembered_login.h"
-#include "extension/dbclient/session_test_support.h"
 #include "extension/settings/settings_table.h"
+#include "extension/sidepanel/side_panel_test_support.h"
 #include "extension/sidepanel/value_transfer.h"
 #include "platform/base/clock.h"
-#include "platform/base/text.h"
-#include "platform/com/bstr.h"
-#include "platform/com/class_factory.h"
-#include "platform/rpc/local_server.h"
-#include "platform/win/automation/automation.h"
 #include "platform/win/shell/clipboard.h"
 #include "platform/win/shell/drag_drop.h"
 #include "platform/win/shell/gdi.h"
 #include "platform/win/shell/global_memory.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/shell/text_measure.h"
-#include "platform/win/window.h"
-#include "testing/server_processes.h"
 
 namespace {
-
-constexpr char kPassword[] = "secret";
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(uintptr_t{0x7A10000});
-
-// A parent that sends its children's notifications back to them, as the band's
-// reflector window and the browser's explorer-bar area do.
-HWND CreateReflectingParent() {
-  static const ATOM atom = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      BOOL handled = FALSE;
-      LRESULT answer = ReflectNotification(hwnd, message, wParam, lParam, &handled);
-      return handled ? answer : DefWindowProcA(hwnd, message, wParam, lParam);
-    };
-    wc.lpszClassName = "SidePanelTestParent";
-    return RegisterClassExA(&wc);
-  }();
-  return CreateWindowExA(0, MAKEINTATOM(atom), "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 250, 400, nullptr, nullptr,
-                         nullptr, nullptr);
-}
 
 // A window that accepts drops and keeps the text dropped on it.
 class TextDropTarget final : public ComObject<IDropTarget> {
@@ -76,107 +42,6 @@ class TextDropTarget final : public ComObject<IDropTarget> {
     return S_OK;
   }
   std::string dropped;
-};
-
-// The keys of the test database and their values.
-const std::map<std::string, std::string> kKeys = {
-    {"Userdata/Top", "a value at the top"},          // top level: a folder all the same
-    {"Userdata/~DETAILS~", "top notes"},             // top level: a folder named so
-    {"Userdata/My Bank/Account", "12345"},           // a personal item
-    {"Userdata/My Bank/~DETAILS~", "line one\nline two"},
-    {"Userdata/My Bank/Cards", "a folder's own value"},  // children and a value: a folder
-    {"Userdata/My Bank/Cards/Visa", "4111"},
-    {"Webforms/shop.example/order.html/order/email", "ann@example.invalid"},
-};
-
-class SidePanelTreeTest : public SettingsTest {
- protected:
-  void SetUp() override {
-    SettingsTest::SetUp();
-    ASSERT_EQ(RunServerToEnd(TKDBSVR_PATH, "/RegServer"), 0);
-    db_path_ = home_.path() + "/db.tkdb";
-    InstallLocalServerActivator();
-    RegisterDatabaseProxies();
-    ComPtr<IDBObjMgr> manager;
-    ASSERT_EQ(CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(),
-                               manager.ReceiveVoid()),
-              S_OK);
-    uint32_t error_info = 0, cookie = 0;
-    ComPtr<IDBConnection> db;
-    ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(db_path_).Get(), BStr::FromUtf8(kPassword).Get(), &error_info,
-                                      &cookie, db.Receive()),
-              S_OK);
-    for (const auto& [key, value] : kKeys) {
-      ASSERT_EQ(db->CreateKey(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8(key).Get(), BStr::FromUtf8(value).Get()),
-                S_OK);
-    }
-    db->UpdateDBInfo(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8("Family").Get(), BStr::FromUtf8("Ann").Get());
-    db.Reset();
-    ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
-    SaveRememberedLogin(db_path_, kPassword);
-    parent_ = CreateReflectingParent();
-    ASSERT_NE(parent_, nullptr);
-  }
-  void TearDown() override {
-    panel_.reset();
-    DestroyWindow(parent_);
-    SetLocalServerActivator(nullptr);
-    KillServerChildren(TKDBSVR_PATH);
-  }
-
-  void LogIn(bool logged_in) {
-    login_.SetLoggedIn(logged_in);
-    login_.Broadcast();
-  }
-  HWND MakePanel() {
-    panel_ = std::make_unique<SidePanelTree>(login_, kModule);
-    return panel_->Create(parent_);
-  }
-  HWND tree() const { return panel_->window(); }
-
-  // One line per item: indentation by depth, the label, the image and the node's kind.
-  std::string Shown() const {
-    std::string shown;
-    for (const TreeItemState& item : automation_.TreeItems(tree())) {
-      const TreeNode* node = panel_->NodeOf(item.item);
-      shown += std::string(2 * item.depth, ' ') + item.label + " [" + std::to_string(item.image) + "] " +
-               (node ? std::to_string(static_cast<int>(node->kind)) : "no node") + (item.expanded ? " open" : "") +
-               "\n";
-    }
-    return shown;
-  }
-  HTREEITEM Item(const std::vector<std::string>& path) const { return automation_.FindTreeItem(tree(), path); }
-  HTREEITEM DatabaseItem() const {
-    return reinterpret_cast<HTREEITEM>(SendMessageA(tree(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  }
-
-  // Another client changes the database on a thread of its own, while this thread serves
-  // the change notification that the server sends the panel before the call returns.
-  void ChangeElsewhere(const std::string& key, const std::string& value) {
-    std::future<HRESULT> done = std::async(std::launch::async, [&] {
-      ComPtr<IDBObjMgr> manager;
-      HRESULT hr = CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(),
-                                    manager.ReceiveVoid());
-      if (FAILED(hr)) return hr;
-      uint32_t error_info = 0, cookie = 0;
-      ComPtr<IDBConnection> db;
-      hr = manager->ConnectToDatabase(BStr::FromUtf8(db_path_).Get(), BStr::FromUtf8(kPassword).Get(), &error_info,
-                                      &cookie, db.Receive());
-      if (FAILED(hr)) return hr;
-      hr = db->CreateKey(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8(key).Get(), BStr::FromUtf8(value).Get());
-      db.Reset();
-      manager->FreeDatabase(cookie, 1);
-      return hr;
-    });
-    ASSERT_TRUE(ServeMessagesUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    ASSERT_EQ(done.get(), S_OK);
-  }
-
-  std::string db_path_;
-  LoginState login_;
-  HWND parent_ = nullptr;
-  std::unique_ptr<SidePanelTree> panel_;
-  Automation automation_;
 };
 
 TEST_F(SidePanelTreeTest, LoggedOutShowsOneLine) {

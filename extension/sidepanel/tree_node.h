@@ -55,6 +55,8 @@ class NodeTable {
   void Add(HTREEITEM item, TreeNode node) { nodes_[item] = std::move(node); }
   // The node of `item`, or null for an item the table does not know.
   const TreeNode* Find(HTREEITEM item) const;
+  // The item whose node has `key_path`, or null; the first found when several have it.
+  HTREEITEM FindByKeyPath(const std::string& key_path) const;
   // Forgets `item`'s node; nothing for an unknown item.
   void Remove(HTREEITEM item) { nodes_.erase(item); }
   void Clear() { nodes_.clear(); }

@@ -3,7 +3,9 @@
 # database server and the extension are registered, the test site is served on
 # loopback, a database is created with tkdb, and tkbrowser plays the user: log in
 # through the login dialog, fill in a sign-up form, save it, leave the page, come back
-# and fill the form again from the database. Then the database's Webforms tree.
+# and fill the form again from the database; then open the side panel, find the saved
+# form under Web Forms and add an item to "My Personal Data" there. Then the database's
+# Webforms tree and the new item, read back with tkdb.
 # Usage: demo.sh BIN_FOLDER HOME   (the extension is BIN_FOLDER/../lib/Tavisko.so)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -81,6 +83,17 @@ expect-field signup country Denmark
 expect-field signup newsletter on
 echo "Every field is back. The window now:"
 render
+echo "Opening the side panel: the database as a tree"
+show-bar {3B97E6A1-C40D-4E52-8B19-E4A7062D5F38}
+expect-tree "My Database/Web Forms/127.0.0.1/signup.html/signup/firstname"
+echo "The saved form is under Web Forms:"
+tree all
+echo "Right-clicking My Personal Data, New Item: a bank account number"
+answer "Create a New Item" OK "Name:=Bank account" "Value:=1234 5678 90"
+tree-menu "My Database/My Personal Data" "New Item"
+expect-tree "My Database/My Personal Data/Bank account"
+echo "The side panel now:"
+tree
 SCRIPT
 
 say "The user, played by tkbrowser (the script: $script)"
@@ -91,7 +104,12 @@ printf '%s\n' "$password" | "$bin/tkdb" tree "$db" Webforms | indent
 echo "  the first name as stored: $(printf '%s\n' "$password" | "$bin/tkdb" get "$db" \
   "Webforms/127.0.0.1/signup.html/signup/firstname")"
 
+say "The item added in the side panel (tkdb get DB \"Userdata/Bank account\")"
+echo "  $(printf '%s\n' "$password" | "$bin/tkdb" get "$db" "Userdata/Bank account")"
+
 say "Summary"
 echo "  The server and the extension were registered, a database created, and in a"
 echo "  browser window the user logged in through the dialog, saved a sign-up form, left"
-echo "  the page and filled the form again from the database with one click."
+echo "  the page and filled the form again from the database with one click; in the side"
+echo "  panel the saved form showed under Web Forms, and an item added to My Personal Data"
+echo "  reached the database."

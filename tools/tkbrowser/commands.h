@@ -69,6 +69,16 @@ std::string Tree(BrowserSession& session, const Args& args);
 std::string Clipboard(BrowserSession& session, const Args& args);
 }  // namespace control_commands
 
+namespace tree_commands {
+std::string Click(BrowserSession& session, const Args& args);
+std::string DoubleClick(BrowserSession& session, const Args& args);
+std::string RightClick(BrowserSession& session, const Args& args);
+std::string Menu(BrowserSession& session, const Args& args);
+std::string EditLabel(BrowserSession& session, const Args& args);
+std::string PressKey(BrowserSession& session, const Args& args);
+std::string Drag(BrowserSession& session, const Args& args);
+}  // namespace tree_commands
+
 namespace expectations {
 std::string Text(BrowserSession& session, const Args& args);
 std::string Clipboard(BrowserSession& session, const Args& args);

@@ -636,6 +636,103 @@ TEST_F(ExtensionEndToEndTest, LogoutEmptiesThePanelInEveryWindow) {
   Succeed(script);
 }
 
+// The side panel's commands, played with the mouse in the tree and checked in the
+// database with tkdb. On the manual clock a rebuild (one second after a change that the
+// panel did not make itself) would show: it drops the selection (" *").
+std::string PanelItem(const std::string& below) {
+  return "'" + std::string(kNewDatabaseName) + (below.empty() ? "" : "/" + below) + "'";
+}
+
+TEST_F(ExtensionEndToEndTest, SidePanelCommandsWriteTheDatabaseWithoutARebuild) {
+  WriteNumberSetting(kDBEnableDisplayValues, 1);
+  PipedBrowser browser({"--manual-clock"});
+  ASSERT_TRUE(browser.started());
+  const std::string personal = "My Personal Data";
+  const std::string bank = personal + "/Bank";
+  ASSERT_TRUE(browser.Run(Open("/index.html") + ShowSidePanel() + LogInWithButton() + "advance 0.01\nexpect-tree " +
+                          PanelItem(personal) + "\n"))
+      << browser.output();
+  // New Folder, named by editing the label of the item it makes; New Item with a slash.
+  EXPECT_TRUE(browser.Run("tree-menu " + PanelItem(personal) + " 'New Folder'\ntree-edit " +
+                          PanelItem(personal + "/New Folder") + " Bank\nexpect-tree " + PanelItem(bank) + " 2\n" +
+                          "answer 'Create a New Item' OK 'Name:=Card 01/27' 'Value:=4111'\ntree-menu " +
+                          PanelItem(bank) + " 'New Item'\nexpect-tree " + PanelItem(bank + "/Card 01-27 - 4111") +
+                          " 10\n"))
+      << browser.output();
+  EXPECT_EQ(StoredValue("Userdata/Bank/Card 01-27"), "4111\n");
+  // Edit Item with the values shown: the label follows the new value.
+  EXPECT_TRUE(browser.Run("answer 'Create a New Item' OK 'Value:=5500'\ntree-menu " +
+                          PanelItem(bank + "/Card 01-27 - 4111") + " 'Edit Item'\nexpect-tree " +
+                          PanelItem(bank + "/Card 01-27 - 5500") + " 10\nexpect-no-tree " +
+                          PanelItem(bank + "/Card 01-27 - 4111") + "\n"))
+      << browser.output();
+  EXPECT_EQ(StoredValue("Userdata/Bank/Card 01-27"), "5500\n");
+  // Folder Notes twice: one node; then Delete Notes.
+  const std::string notes_answer =
+      "answer 'Folder Notes' OK 'Enter any important details about this folder =PIN 1234'\n";
+  EXPECT_TRUE(browser.Run(notes_answer + "tree-menu " + PanelItem(bank) + " 'Edit Folder Notes'\n" + notes_answer +
+                          "tree-menu " + PanelItem(bank) + " 'Edit Folder Notes'\nexpect-tree " +
+                          PanelItem(bank + "/Folder Notes") + " 5\nadvance 3\necho notes:\ntree\nexpect-no-dialog\n"))
+      << browser.output();
+  EXPECT_EQ(StoredValue("Userdata/Bank/~DETAILS~"), "PIN 1234\n");
+  const std::string shown = browser.output().substr(browser.output().rfind("notes:\n"));
+  EXPECT_NE(shown.find("      Folder Notes [image=5] *\n        Card 01-27 - 5500 [image=10]\n"), std::string::npos)
+      << "one notes node, still selected: no rebuild\n" << shown;
+  EXPECT_TRUE(browser.Run("tree-menu " + PanelItem(bank + "/Folder Notes") + " 'Delete Notes'\nexpect-no-tree " +
+                          PanelItem(bank + "/Folder Notes") + "\n"))
+      << browser.output();
+  EXPECT_NE(Tkdb({"get", db(), "Userdata/Bank/~DETAILS~"}).status, 0);
+  // Rename Database, and the owner line edited as it stands.
+  EXPECT_TRUE(browser.Run("tree-menu " + PanelItem("") + " 'Rename Database'\ntree-edit " + PanelItem("") +
+                          " Family\nexpect-tree Family 0\n"
+                          "tree-edit 'Family/Database Information/Owner: Unknown' 'Owner: Bob'\n"
+                          "expect-tree 'Family/Database Information/Owner: Bob' 4\nadvance 3\necho renamed:\ntree all\nexpect-no-dialog\n"))
+      << browser.output();
+  EXPECT_EQ(Tkdb({"name", db()}).out, "Family\n");
+  EXPECT_EQ(Tkdb({"owner", db()}).out, "Bob\n");
+  const std::string renamed = browser.output().substr(browser.output().rfind("renamed:\n"));
+  // Still selected and open as the user left it: no rebuild.
+  EXPECT_NE(renamed.find("- Family [image=0] *\n  - Database Information [image=9]\n      Owner: Bob [image=4]\n"),
+            std::string::npos)
+      << renamed;
+  EXPECT_EQ(browser.Finish(), 0) << browser.output();
+}
+
+// Delete asks first; Copy Name, Copy Value and Ctrl+C fill the clipboard; an item drags
+// its value out as text, a folder does not drag.
+TEST_F(ExtensionEndToEndTest, SidePanelDeletesCopiesAndDrags) {
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/My Bank/Account", "12345"}).status, 0);
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/My Bank/Visa", "4111"}).status, 0);
+  const std::string account = PanelItem("My Personal Data/My Bank/Account");
+  const std::string visa = PanelItem("My Personal Data/My Bank/Visa");
+  Outcome run = RunScript(
+      Open("/index.html") + ShowSidePanel() + LogInWithButton() + "expect-tree " + account +
+      "\nanswer Confirmation No\ntree-menu " + account + " 'Delete Item'\nexpect-tree " + account + "\n" +
+      "tree-menu " + visa + " \"Copy Item's Name to Clipboard\"\nexpect-clipboard Visa\n" +
+      "tree-menu " + account + " \"Copy Item's Value to Clipboard\"\nexpect-clipboard 12345\n" +
+      "tree-key " + visa + " ctrl+c\nexpect-clipboard 4111\n" +
+      "echo drags:\ntree-drag " + account + "\ntree-drag " + PanelItem("My Personal Data/My Bank") + "\n" +
+      "answer Confirmation Yes\ntree-menu " + account + " 'Delete Item'\nexpect-no-tree " + account + "\n");
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find("drags:\ndropped: \"12345\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("no drag started\n"), std::string::npos) << run.out;
+  EXPECT_NE(Tkdb({"get", db(), "Userdata/My Bank/Account"}).status, 0);
+  EXPECT_EQ(StoredValue("Userdata/My Bank/Visa"), "4111\n");
+}
+
+// Navigate To Site opens a saved form's host as an http address; a label that a page
+// planted as another kind of address is never opened.
+TEST_F(ExtensionEndToEndTest, NavigateToSiteOpensOnlyAHost) {
+  const std::string root = Url("/");
+  const std::string host = root.substr(7, root.size() - 8);  // 127.0.0.1:PORT
+  ASSERT_EQ(Tkdb({"set", db(), "Webforms/" + host + "/index.html/search/q", "ann"}).status, 0);
+  ASSERT_EQ(Tkdb({"set", db(), "Webforms/javascript:alert(1)/x/y", "planted"}).status, 0);
+  Succeed(Open("/signup.html") + ShowSidePanel() + LogInWithButton() + "expect-tree " +
+          PanelItem("Web Forms/javascript:alert(1)") + "\ntree-menu " + PanelItem("Web Forms/javascript:alert(1)") +
+          " 'Navigate To Site'\nexpect-url " + Url("/signup.html") + "\ntree-menu " + PanelItem("Web Forms/" + host) +
+          " 'Navigate To Site'\nwait-loaded\nexpect-url " + root + "\n");
+}
+
 // A refused login shows a message box over the window: render shows it on top, with the
 // window and its page still below it, until an answer queued then takes it.
 TEST_F(ExtensionEndToEndTest, RenderShowsTheMessageBoxOpenOverTheWindow) {

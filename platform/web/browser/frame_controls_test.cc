@@ -1,8 +1,10 @@
-// The rebar and status bar controls of the frame, driven by their messages.
+// The rebar and status bar controls of the frame and its explorer-bar area, driven by
+// their messages.
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/web/browser/frame_panes.h"
 #include "platform/web/browser/rebar.h"
 #include "platform/web/browser/status_bar.h"
 #include "platform/win/automation/automation.h"
@@ -107,6 +109,22 @@ TEST_F(FrameControlsTest, StatusBarKeepsItsText) {
   EXPECT_STREQ(text, "Opening page…");
   EXPECT_FALSE(SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("other part")));
   EXPECT_EQ(RenderWindow(status), "Status: Opening page…\n");
+}
+
+// A bar placed in the area while it was hidden and empty-sized grows with the area
+// when it is laid out, and follows every later size.
+TEST_F(FrameControlsTest, TheExplorerBarFillsItsArea) {
+  RegisterFramePaneClasses();
+  HWND area = CreateWindowExA(0, kExplorerBarAreaClass, "", WS_CHILD, 0, 0, 0, 0, parent_, nullptr, nullptr, nullptr);
+  ASSERT_NE(area, nullptr);
+  HWND bar = CreateWindowExA(0, "Static", "bar", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, area, nullptr, nullptr, nullptr);
+  for (SIZE size : {SIZE{200, 484}, SIZE{200, 120}}) {
+    MoveWindow(area, 0, 40, size.cx, size.cy, TRUE);
+    RECT client{};
+    GetClientRect(bar, &client);
+    EXPECT_EQ(client.right, size.cx);
+    EXPECT_EQ(client.bottom, size.cy);
+  }
 }
 
 }  // namespace

@@ -40,9 +40,16 @@ LRESULT DocumentAreaProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
+// The bar fills the area: the area is laid out only once it is shown, after the bar
+// was placed in it, and again whenever the frame's size changes.
 LRESULT ExplorerBarAreaProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TK_RENDERTEXT) {
     if (lparam) *reinterpret_cast<std::string*>(lparam) += "Explorer bar:\n";
+    return 0;
+  }
+  if (message == WM_SIZE) {
+    for (HWND bar = GetWindow(hwnd, GW_CHILD); bar != nullptr; bar = GetWindow(bar, GW_HWNDNEXT))
+      MoveWindow(bar, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
     return 0;
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
