@@ -15,8 +15,8 @@
 
 #include "dbserver/server/db_proxies.h"
 #include "extension/dbclient/login_state.h"
+#include "extension/dbclient/registered_server_test.h"
 #include "extension/dbclient/remembered_login.h"
-#include "extension/dbclient/session_test_support.h"
 #include "extension/settings/settings_table.h"
 #include "platform/com/class_factory.h"
 #include "platform/rpc/local_server.h"
@@ -46,20 +46,12 @@ class RecordingListener : public SessionListener {
 
 // A registered server and one database, "db.tkdb" with the password "secret", saved
 // and closed again.
-class DatabaseSessionTest : public SettingsTest {
+class DatabaseSessionTest : public RegisteredServerTest {
  protected:
   void SetUp() override {
-    SettingsTest::SetUp();
-    ASSERT_EQ(RunServerToEnd(TKDBSVR_PATH, "/RegServer"), 0);
+    RegisteredServerTest::SetUp();
     db_path_ = home_.path() + "/db.tkdb";
-    InstallLocalServerActivator();
-    RegisterDatabaseProxies();
     ASSERT_NO_FATAL_FAILURE(CreateDatabaseInServer(db_path_, kPassword));
-  }
-  void TearDown() override {
-    SetLocalServerActivator(nullptr);
-    // A server left serving would outlive the home.
-    KillServers();
   }
 
   std::string db_path_;

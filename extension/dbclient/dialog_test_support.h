@@ -14,6 +14,7 @@
 #include "dbserver/server/db_interfaces.h"
 #include "dbserver/server/db_proxies.h"
 #include "extension/dbclient/dialog_user_test_support.h"
+#include "extension/dbclient/registered_server_test.h"
 #include "extension/dbclient/session_test_support.h"
 #include "platform/com/bstr.h"
 #include "platform/com/class_factory.h"
@@ -24,20 +25,12 @@
 #include "platform/win/window.h"
 #include "testing/server_processes.h"
 
-class DatabaseDialogTest : public SettingsTest {
+class DatabaseDialogTest : public RegisteredServerTest {
  protected:
   void SetUp() override {
-    SettingsTest::SetUp();
-    ASSERT_EQ(RunServerToEnd(TKDBSVR_PATH, "/RegServer"), 0);
-    InstallLocalServerActivator();
-    RegisterDatabaseProxies();
+    RegisteredServerTest::SetUp();
     db_path_ = home_.path() + "/db.tkdb";
     ASSERT_NO_FATAL_FAILURE(CreateDatabaseInServer(db_path_, "secret"));
-  }
-  void TearDown() override {
-    SetLocalServerActivator(nullptr);
-    // A server left serving would outlive the home.
-    KillServerChildren(TKDBSVR_PATH);
   }
 
   // The extension's module handle, as the dialogs see it.

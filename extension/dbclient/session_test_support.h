@@ -78,9 +78,10 @@ inline bool ServeMessagesUntil(const std::function<bool()>& done) {
 }
 
 // Creates the database at `path` with the password `password` in the registered
-// TKDBSvr (which the activation starts where none runs) and frees it again with saving;
-// a failure fails the test.
-inline void CreateDatabaseInServer(const std::string& path, const std::string& password) {
+// TKDBSvr (which the activation starts where none runs), lets `fill` write into it, and
+// frees it again with saving; a failure fails the test.
+inline void CreateDatabaseInServer(const std::string& path, const std::string& password,
+                                   const std::function<void(IDBConnection*)>& fill = {}) {
   ComPtr<IDBObjMgr> manager;
   ASSERT_EQ(CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(), manager.ReceiveVoid()),
             S_OK);
@@ -90,6 +91,7 @@ inline void CreateDatabaseInServer(const std::string& path, const std::string& p
   ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(path).Get(), BStr::FromUtf8(password).Get(), &error_info, &cookie,
                                     db.Receive()),
             S_OK);
+  if (fill) fill(db.Get());
   db.Reset();
   ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
 }

@@ -15,8 +15,8 @@
 
 #include "dbserver/server/db_proxies.h"
 #include "extension/core/toolbar_messages.h"
+#include "extension/dbclient/registered_server_test.h"
 #include "extension/dbclient/remembered_login.h"
-#include "extension/dbclient/session_test_support.h"
 #include "extension/forms/form_walk.h"
 #include "extension/settings/settings_table.h"
 #include "platform/com/class_factory.h"
@@ -50,14 +50,11 @@ VARIANT Int(LONG value) {
   return v;
 }
 
-class FormManagerTest : public SettingsTest {
+class FormManagerTest : public RegisteredServerTest {
  protected:
   void SetUp() override {
-    SettingsTest::SetUp();
-    ASSERT_EQ(RunServerToEnd(TKDBSVR_PATH, "/RegServer"), 0);
+    RegisteredServerTest::SetUp();
     db_path_ = home_.path() + "/forms.tkdb";
-    InstallLocalServerActivator();
-    RegisterDatabaseProxies();
     CreateDatabase();
     // Each test starts with no server running: what starts one is seen.
     KillServers();
@@ -92,30 +89,21 @@ class FormManagerTest : public SettingsTest {
       reader_manager_.Reset();
     }
     DestroyWindow(toolbar_);
-    SetLocalServerActivator(nullptr);
-    KillServers();  // a server left serving would outlive the home
+    RegisteredServerTest::TearDown();
   }
 
   // The test's database, holding personal data and, for forms.html, values under the
   // names of its fields that are no fields (a hidden input, a file input, buttons, a
   // text area), so that filling them would show.
   void CreateDatabase() {
-    ComPtr<IDBObjMgr> manager;
-    ASSERT_EQ(CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(), manager.ReceiveVoid()),
-              S_OK);
-    uint32_t error_info = 0, cookie = 0;
-    ComPtr<IDBConnection> db;
-    ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(db_path_).Get(), BStr::FromUtf8(kPassword).Get(), &error_info,
-                                      &cookie, db.Receive()),
-              S_OK);
-    const BStr key = BStr::FromUtf8(kPassword);
-    ASSERT_EQ(db->CreateKey(key.Get(), BStr(u"Userdata/Bank").Get(), BStr(u"1234").Get()), S_OK);
-    for (const char* name : {"token", "avatar", "save", "preview", "clear", "go", "bio"}) {
-      const std::string path = std::string(kProfile) + "/" + name;
-      ASSERT_EQ(db->CreateKey(key.Get(), BStr::FromUtf8(path).Get(), BStr(u"seeded").Get()), S_OK);
-    }
-    db.Reset();
-    ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
+    CreateDatabaseInServer(db_path_, kPassword, [](IDBConnection* db) {
+      const BStr key = BStr::FromUtf8(kPassword);
+      ASSERT_EQ(db->CreateKey(key.Get(), BStr(u"Userdata/Bank").Get(), BStr(u"1234").Get()), S_OK);
+      for (const char* name : {"token", "avatar", "save", "preview", "clear", "go", "bio"}) {
+        const std::string path = std::string(kProfile) + "/" + name;
+        ASSERT_EQ(db->CreateKey(key.Get(), BStr::FromUtf8(path).Get(), BStr(u"seeded").Get()), S_OK);
+      }
+    });
   }
 
   void OnWindow(const std::function<void()>& work) { ASSERT_TRUE(RunOnWindowThread(window_.frame, work)); }

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "dbserver/server/db_proxies.h"
+#include "extension/dbclient/registered_server_test.h"
 #include "extension/dbclient/remembered_login.h"
-#include "extension/dbclient/session_test_support.h"
 #include "extension/sidepanel/side_panel_tree.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
@@ -58,30 +58,19 @@ inline const std::map<std::string, std::string> kKeys = {
     {"Webforms/shop.example/order.html/order/email", "ann@example.invalid"},
 };
 
-class SidePanelTreeTest : public SettingsTest {
+class SidePanelTreeTest : public RegisteredServerTest {
  protected:
   void SetUp() override {
-    SettingsTest::SetUp();
-    ASSERT_EQ(RunServerToEnd(TKDBSVR_PATH, "/RegServer"), 0);
+    RegisteredServerTest::SetUp();
     db_path_ = home_.path() + "/db.tkdb";
-    InstallLocalServerActivator();
-    RegisterDatabaseProxies();
-    ComPtr<IDBObjMgr> manager;
-    ASSERT_EQ(CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(),
-                               manager.ReceiveVoid()),
-              S_OK);
-    uint32_t error_info = 0, cookie = 0;
-    ComPtr<IDBConnection> db;
-    ASSERT_EQ(manager->CreateDatabase(BStr::FromUtf8(db_path_).Get(), BStr::FromUtf8(kPassword).Get(), &error_info,
-                                      &cookie, db.Receive()),
-              S_OK);
-    for (const auto& [key, value] : kKeys) {
-      ASSERT_EQ(db->CreateKey(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8(key).Get(), BStr::FromUtf8(value).Get()),
-                S_OK);
-    }
-    db->UpdateDBInfo(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8("Family").Get(), BStr::FromUtf8("Ann").Get());
-    db.Reset();
-    ASSERT_EQ(manager->FreeDatabase(cookie, 1), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CreateDatabaseInServer(db_path_, kPassword, [](IDBConnection* db) {
+      for (const auto& [key, value] : kKeys) {
+        ASSERT_EQ(
+            db->CreateKey(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8(key).Get(), BStr::FromUtf8(value).Get()),
+            S_OK);
+      }
+      db->UpdateDBInfo(BStr::FromUtf8(kPassword).Get(), BStr::FromUtf8("Family").Get(), BStr::FromUtf8("Ann").Get());
+    }));
     SaveRememberedLogin(db_path_, kPassword);
     parent_ = CreateReflectingParent();
     ASSERT_NE(parent_, nullptr);
@@ -89,8 +78,7 @@ class SidePanelTreeTest : public SettingsTest {
   void TearDown() override {
     panel_.reset();
     DestroyWindow(parent_);
-    SetLocalServerActivator(nullptr);
-    KillServerChildren(TKDBSVR_PATH);
+    RegisteredServerTest::TearDown();
   }
 
   void LogIn(bool logged_in) {
