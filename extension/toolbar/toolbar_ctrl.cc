@@ -6,6 +6,7 @@
 #include "extension/core/hub_messages.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/toolbar/content_menu.h"
 #include "extension/toolbar/login_menu.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_menus.h"
@@ -268,6 +269,10 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
     case kCmdSave:
       PostMessageA(hub_, HUB_SAVE_FORMS, 0, 0);
       break;
+    case kCmdContent:
+      PostMessageA(hub_, HUB_CONTENT_START, static_cast<WPARAM>(1), 0);
+      ShowContentWalking();
+      break;
     case kCmdExplorer:
       // Sent, so the panel is shown or hidden before the click returns. The button
       // itself follows when the panel reports back (TOOLBAR_SIDE_PANEL_STATE).
@@ -280,11 +285,17 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
   return 0;
 }
 
-// The Login arrow opens the login menus; the other buttons' menus are not part of the
-// extension yet.
+// The Login and Content arrows open their menus; the other buttons' menus are not part
+// of the extension yet.
 LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA& request) {
   if (request.iItem == kCmdLogin) ShowLoginMenu(window(), logged_in_, login_, module_);
+  if (request.iItem == kCmdContent && ShowContentMenu(window(), hub_, module_) && hub_ != nullptr) ShowContentWalking();
   return TBDDRET_DEFAULT;
+}
+
+// Pressed, with its other picture, until the walk's TOOLBAR_CONTENT_DONE.
+void CToolbarCtrl::ShowContentWalking() {
+  SetButton(kCmdContent, kToolbarEntries[kContentPosition].alternate_picture, kEnabledPressed);
 }
 
 LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

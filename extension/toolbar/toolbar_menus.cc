@@ -1,6 +1,7 @@
 #include "extension/toolbar/toolbar_menus.h"
 
 #include "extension/resources/side_panel_menus.h"
+#include "extension/toolbar/content_menu.h"
 
 #include "platform/win/menus/menu_template.h"
 #include "platform/win/toolbar/toolbar.h"
@@ -16,6 +17,7 @@ void RegisterToolbarMenus(HINSTANCE module) {
                                        Item::Item("Open Different Database", kOpenDifferentDatabaseItem),
                                        Item::Item("Create New Database", kCreateNewDatabaseItem), Item::Separator(),
                                        Item::Item("Advanced Settings...", kDatabaseAdvancedSettingsItem)})}});
+  RegisterContentMenu(module);
 }
 
 UINT TrackButtonMenu(HWND toolbar, int command, HINSTANCE module, int menu_id,

@@ -8,6 +8,7 @@
 #include "platform/web/browser/rebar.h"
 #include "platform/web/browser/status_bar.h"
 #include "platform/web/host/extension_host.h"
+#include "platform/web/html/html_document_factory.h"
 #include "platform/win/dialogs/edit.h"
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/window.h"
@@ -101,7 +102,9 @@ std::unique_ptr<BrowserFrame> BrowserFrame::Create() {
                         [browser = frame->browser_.Get()] { return browser->RenderDocumentText(); });
   frame->Layout();
 
-  // The extensions come last: they see a finished window and a browser to attach to.
+  // The extensions come last: they see a finished window and a browser to attach to,
+  // and a browser process in which the hidden document's class can be made.
+  RegisterHtmlDocumentClass();
   ExtensionWindows windows{frame->frame_, frame->rebar_, frame->explorer_area_};
   frame->host_ = std::make_unique<ExtensionHost>(windows, static_cast<IWebBrowser2*>(frame->browser_.Get()));
   frame->host_->LoadExtensions();
