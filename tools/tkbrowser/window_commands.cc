@@ -16,6 +16,8 @@ namespace {
 constexpr std::chrono::seconds kLoadTimeout(30);
 // The extension's first run is due a second after its first window opened.
 constexpr std::chrono::seconds kReadyTimeout(10);
+// A content walk loads pages and downloads files; the test site's take seconds.
+constexpr std::chrono::seconds kContentTimeout(60);
 
 }  // namespace
 
@@ -81,6 +83,21 @@ std::string Advance(BrowserSession& session, const Args& args) {
 
 // Real time, also under the manual clock: the windows' threads and the network go on
 // meanwhile.
+// The Content button shows "downloading" while its walk runs.
+std::string WaitContent(BrowserSession& session, const Args&) {
+  auto deadline = std::chrono::steady_clock::now() + kContentTimeout;
+  for (;;) {
+    const std::string shown = session.Render();
+    const size_t button = shown.find("[Content");
+    if (button != std::string::npos && shown.substr(button, shown.find('\n', button) - button).find("downloading") ==
+                                           std::string::npos)
+      return "";
+    if (std::chrono::steady_clock::now() >= deadline)
+      throw CommandError("the content walk has not ended; the window shows:\n" + shown);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 std::string SleepFor(BrowserSession&, const Args& args) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::llround(ParseNumber(args[0], "MS"))));
   return "";
