@@ -275,13 +275,13 @@ bool ContentWalker::LoadNextPage() {
     ++walk.index;
     if (!StartsWithHttp(page)) continue;
     if (walk.settings.same_domain && HostOfUrl(page) != walk.start_host) continue;
-    // The load runs to its end here; a page that took longer than the time-out is
-    // skipped as if the timer had fired first.
+    // The load runs to its end here, its HUB_CONTENT_PAGE_READY posted. A page that
+    // took longer than the time-out is skipped: without the document that message
+    // collects nothing, and the walk goes on as after the timer.
     const uint64_t started = GetTickCount64();
     if (!loader_available_ || !loader_.Load(page, hub_)) continue;
     if (GetTickCount64() - started > walk.settings.page_load_timeout) {
       loader_.Close();
-      PostMessageA(hub_, HUB_CONTENT_NEXT, 0, 0);
       return true;
     }
     SetTimer(hub_, kContentPageTimer, walk.settings.page_load_timeout, nullptr);

@@ -1192,4 +1192,81 @@ TEST_F(ContentWalkTest, HostsDecideWhatIsTakenAndWhereItGoes) {
   EXPECT_EQ(Saved(), std::vector<std::string>{"images/pixel.jpg 633"});
 }
 
+// With ContentPromptPath on, the image folder is asked for before the first image and
+// serves every image of the walk; cancelling the chooser ends the walk with nothing
+// saved.
+TEST_F(ContentWalkTest, ThePromptChoosesTheFolderOrEndsTheWalk) {
+  WriteNumberSetting(kContentPromptPath, 1);
+  WriteNumberSetting(kContentWalkDepth, 2);
+  WriteTextSetting(kImageFileTypes, "png,jpg");
+  WriteTextSetting(kAudioFileTypes, "");
+  WriteTextSetting(kVideoFileTypes, "");
+  const fs::path chosen = home() / "chosen";
+  fs::create_directories(chosen);
+  Walk(Url("/media/level1.html"), "click-button Content\n", "choose-folder " + chosen.string() + "\n");
+  std::vector<std::string> in_chosen;
+  for (const auto& entry : fs::directory_iterator(chosen)) in_chosen.push_back(entry.path().filename().string());
+  std::sort(in_chosen.begin(), in_chosen.end());
+  EXPECT_EQ(in_chosen, (std::vector<std::string>{"large.png", "photo.JPG", "pixel.jpg", "red.png"}));
+  EXPECT_EQ(Saved(), std::vector<std::string>{});
+  // The setting itself still names the old folder.
+  EXPECT_EQ(ReadSetting(kImageSavePath).text(), (saved() / "images").string());
+
+  Walk(Url("/media/level1.html"), "click-button Content\n", "answer 'Browse For Folder' Cancel\n");
+  EXPECT_EQ(Saved(), std::vector<std::string>{});
+  EXPECT_EQ(Asked(*server_, "GET", ".html"), std::vector<std::string>{});
+}
+
+// Names from addresses never leave the folder: a hidden or option-like name is saved
+// as "invalidfilename" (never over an earlier one), and a link planted under a name
+// counts as taken, dangling or not, so nothing is written through it.
+TEST_F(ContentWalkTest, HostileNamesAndPlantedLinksWriteNothingOutside) {
+  TestHttpServer files;
+  TestResponse picture;
+  picture.body = std::string(100, 'p');
+  for (const char* target : {"/x/.profile.png", "/x/-rf.png", "/x/..%2F..%2Fup.png", "/x/red.png", "/x/pixel.jpg"})
+    files.Serve(target, picture);
+  std::string links;
+  for (const char* target : {"/x/.profile.png", "/x/-rf.png", "/x/..%2F..%2Fup.png", "/x/red.png", "/x/pixel.jpg"})
+    links += "<a href='" + files.Url(target) + "'>file</a>\n";
+  WritePage("hostile.html", links);
+  WriteNumberSetting(kContentWalkDepth, 1);
+  WriteTextSetting(kImageFileTypes, "png,jpg");
+  const fs::path images = saved() / "images";
+  const fs::path outside = home() / "outside";
+  fs::create_symlink(outside / "red.png", images / "red.png");          // dangling
+  fs::create_directories(outside);
+  std::ofstream(outside / "pixel.jpg") << "kept";
+  fs::create_symlink(outside / "pixel.jpg", images / "pixel.jpg");      // to a file
+  std::ofstream(images / "invalidfilename") << "earlier";
+  Walk(PageServer().Url("/hostile.html"));
+
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"images/invalidfilename 7", "images/pixel-0002.jpg 100",
+                                               "images/red-0002.png 100"}));
+  EXPECT_FALSE(fs::exists(outside / "red.png"));
+  EXPECT_EQ(fs::file_size(outside / "pixel.jpg"), 4u);
+  EXPECT_FALSE(fs::exists(home() / "up.png"));
+  EXPECT_FALSE(fs::exists(saved() / "up.png"));
+}
+
+// A linked page slower than ContentPageLoadTimeout is skipped (its files are not
+// collected) and the walk goes on; a page on a stopped server too; files the browser
+// showed come from its cache (the server sees no GET for them).
+TEST_F(ContentWalkTest, SlowAndDeadPagesAreSkippedAndShownFilesComeFromTheCache) {
+  SiteServer stopped(TEST_SITE);
+  const std::string dead = stopped.Url("/media/gallery.html");
+  stopped.Stop();
+  WritePage("slow.html", "<img src='" + Url("/media/images/red.png") + "'><a href='" + dead + "'>dead</a><a href='" +
+                             Url("/media/level2.html") + "'>slow</a><a href='" + Url("/media/level3.html") +
+                             "'>fast</a>");
+  server_->SetDelay("/media/level2.html", std::chrono::milliseconds(1500));
+  WriteNumberSetting(kContentPageLoadTimeout, 500);
+  WriteNumberSetting(kContentWalkDepth, 2);
+  Walk(PageServer().Url("/slow.html"));
+  EXPECT_EQ(Asked(*server_, "GET", ".html"), (std::vector<std::string>{"/media/level2.html", "/media/level3.html"}));
+  // level2's pixel.jpg is not taken; level3's large.png and movie.avi are.
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"images/large.png 9718", "images/red.png 69", "video/movie.avi 100"}));
+  EXPECT_EQ(Asked(*server_, "GET", "red.png"), std::vector<std::string>{});
+}
+
 }  // namespace
