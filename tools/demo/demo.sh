@@ -5,7 +5,8 @@
 # through the login dialog, fill in a sign-up form, save it, leave the page, come back
 # and fill the form again from the database; then open the side panel, find the saved
 # form under Web Forms and add an item to "My Personal Data" there. Then the database's
-# Webforms tree and the new item, read back with tkdb.
+# Webforms tree and the new item, read back with tkdb. Last, the Content button walks the
+# test site's media pages two pages deep and the files it saved are listed.
 # Usage: demo.sh BIN_FOLDER HOME   (the extension is BIN_FOLDER/../lib/Tavisko.so)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -107,9 +108,29 @@ echo "  the first name as stored: $(printf '%s\n' "$password" | "$bin/tkdb" get 
 say "The item added in the side panel (tkdb get DB \"Userdata/Bank account\")"
 echo "  $(printf '%s\n' "$password" | "$bin/tkdb" get "$db" "Userdata/Bank account")"
 
+say "Downloading a site's media with the Content button, two pages deep"
+key='HKEY_CURRENT_USER\Software\Orvane\Tavisko'
+# Small files and links without pictures count here: the test site's files are small.
+"$bin/tkreg" set "$key" ContentSizeMin REG_DWORD 0
+"$bin/tkreg" set "$key" ContentFollowImageLinksOnly REG_DWORD 0
+content_script=$TAVISKO_HOME/content.tkb
+cat >"$content_script" <<SCRIPT
+wait-loaded
+echo "The media page links to a second page, files and pictures; Content, Search Two Pages:"
+menu "Content/Search Two Pages"
+wait-content
+expect-text "[Content v] image=11"
+echo "The walk has ended and the Content button is released"
+SCRIPT
+"$bin/tkbrowser" --quiet --script "$content_script" "$site_url/media/level1.html" | grep -v -e '^queued: ' -e '^ok$' | indent
+content="$folder/My Web Content"
+echo "  Saved below $content:"
+(cd "$content" && find . -type f -printf '%P (%s bytes)\n' | sort) | indent
+
 say "Summary"
 echo "  The server and the extension were registered, a database created, and in a"
 echo "  browser window the user logged in through the dialog, saved a sign-up form, left"
 echo "  the page and filled the form again from the database with one click; in the side"
 echo "  panel the saved form showed under Web Forms, and an item added to My Personal Data"
-echo "  reached the database."
+echo "  reached the database. The Content button then saved the images, audio and video"
+echo "  of the media pages, two pages deep, into their folders."
