@@ -6,27 +6,20 @@
 //    extension's form walk on DocumentComplete), against parsing it and walking its
 //    fields with the document model alone.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "bench/extension_home.h"
 #include "bench/goals.h"
 #include "bench/home_scope.h"
-#include "extension/settings/first_run.h"
 #include "platform/web/dom/document.h"
 #include "testing/test_http_server.h"
 #include "tools/tkbrowser/browser_windows.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/page_actions.h"
 #include "tools/tkbrowser/window_thread_call.h"
-
-extern char** environ;
 
 namespace {
 
@@ -55,39 +48,20 @@ std::string FieldsPage(int fields) {
 
 std::string PagePath(int fields) { return "/fields" + std::to_string(fields) + ".html"; }
 
-// The run's home, with the extension registered (by tkregsvr, as a user installs it)
-// and its first-run settings written, and the pages served on loopback. Removed at exit.
+// The pages, served on loopback for the run, in the run's home with the extension.
 class PageSite {
  public:
   static PageSite& Get() {
     static PageSite site;
     return site;
   }
-  ~PageSite() {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
-  }
 
-  bool ok() const { return ok_; }
-  const std::string& folder() const { return folder_; }
+  bool ok() const { return ExtensionHome::Get().ok(); }
+  const std::string& folder() const { return ExtensionHome::Get().folder(); }
   std::string Url(int fields) const { return server_.Url(PagePath(fields)); }
 
  private:
   PageSite() {
-    char pattern[] = "/tmp/tkbench-pages.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder_ = pattern;
-    HomeScope scope(folder_);
-    std::filesystem::create_directory(folder_ + "/Desktop");
-    char* argv[] = {const_cast<char*>(TKREGSVR_PATH), const_cast<char*>(TAVISKO_MODULE_PATH), nullptr};
-    posix_spawn_file_actions_t quiet;  // its report would end up among the results
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = 0;
-    ok_ = posix_spawn(&pid, TKREGSVR_PATH, &quiet, nullptr, argv, environ) == 0 &&
-          waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-          WriteFirstRunDefaults().has_value();
-    posix_spawn_file_actions_destroy(&quiet);
     for (int fields : {20, 20000}) {
       TestResponse page;
       page.content_type = "text/html";
@@ -96,8 +70,6 @@ class PageSite {
     }
   }
 
-  std::string folder_;
-  bool ok_ = false;
   TestHttpServer server_;
 };
 

@@ -48,8 +48,7 @@ DWORD NewFileWriter::Write(const void* data, size_t size) {
 
 DWORD NewFileWriter::Close() {
   if (fd_ < 0) return ERROR_INVALID_HANDLE;
-  DWORD result = ::fsync(fd_) == 0 ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
-  if (::close(fd_) != 0 && result == ERROR_SUCCESS) result = Win32ErrorFromErrno(errno);
+  const DWORD result = ::close(fd_) == 0 ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
   fd_ = -1;
   return result;
 }

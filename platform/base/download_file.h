@@ -25,7 +25,8 @@ class NewFileWriter {
 
   DWORD Open(const std::string& path);
   DWORD Write(const void* data, size_t size);
-  // Flushes to disk and closes; the first error of a write, the flush or the close.
+  // Closes the file (the system writes it out in its own time, as for any file a
+  // program saves); the error of the close, such as a full disk found late.
   DWORD Close();
   // Closes the file when open and deletes what was written.
   void Remove();
