@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "testing/test_http_server.h"
 #include "tools/tkbrowser/browser_windows.h"
 #include "tools/tkbrowser/command_error.h"
+#include "tools/tksite/site_server.h"
 
 namespace {
 
@@ -51,27 +54,34 @@ std::string LinkPage(const std::string& title, const std::vector<std::string>& l
   return html + "<p>Some text of the page.</p></body></html>";
 }
 
-// What the benchmarks fetch, served on loopback for the run.
+// What the benchmarks fetch, served on loopback for the run: the images as files by the
+// site server (which answers HTTP/1.1, as servers do, so HTTP/1.0 HEADs and the GETs
+// share its connections), the linked pages by the test server.
 class ContentSite {
  public:
   static ContentSite& Get() {
     static ContentSite site;
     return site;
   }
+  bool ok() const { return files_ != nullptr; }
+  int connections() const { return files_->connections(); }
   const std::vector<std::string>& images() const { return images_; }
   const std::vector<std::string>& pages() const { return pages_; }  // the linked ones
   std::string StartPage() const { return server_.Url("/walk/start.html"); }
 
  private:
   ContentSite() {
-    TestResponse image;
-    image.content_type = "image/jpeg";
-    image.body = std::string(kImageBytes, 'i');
+    if (!ExtensionHome::Get().ok()) return;
+    const fs::path folder = fs::path(ExtensionHome::Get().folder()) / "bench-site";
+    fs::create_directories(folder / "images");
     for (int i = 0; i < kImages; ++i) {
-      const std::string target = "/images/picture" + std::to_string(i) + ".jpg";
-      server_.Serve(target, image);
-      images_.push_back(server_.Url(target));
+      const std::string name = "picture" + std::to_string(i) + ".jpg";
+      std::ofstream(folder / "images" / name, std::ios::binary) << std::string(kImageBytes, 'i');
+      images_.push_back("/images/" + name);
     }
+    files_ = std::make_unique<SiteServer>(folder.string());
+    for (std::string& image : images_) image = files_->Url(image);
+
     std::vector<std::string> first;
     for (int i = 0; i < kFirst; ++i) {
       std::vector<std::string> second;
@@ -96,6 +106,7 @@ class ContentSite {
   }
 
   TestHttpServer server_;
+  std::unique_ptr<SiteServer> files_;
   std::vector<std::string> images_;
   std::vector<std::string> pages_;
 };
@@ -110,7 +121,7 @@ size_t FilesIn(const fs::path& folder) {
 }
 
 void BM_DownloadImages(benchmark::State& state) {
-  if (!ExtensionHome::Get().ok()) return state.SkipWithError("no home for the run");
+  if (!ContentSite::Get().ok()) return state.SkipWithError("no home for the run");
   HomeScope home(ExtensionHome::Get().folder());
   const fs::path out = fs::path(ExtensionHome::Get().folder()) / "bench-images";
   const fs::path cache = fs::path(ExtensionHome::Get().folder()) / "cache";
@@ -122,6 +133,7 @@ void BM_DownloadImages(benchmark::State& state) {
                                          INTERNET_FLAG_FROM_CACHE));
   walk.network_session.store(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   walk.running.store(true);
+  const int connections = ContentSite::Get().connections();
   for (auto _ : state) {
     state.PauseTiming();
     EmptyFolder(out);
@@ -130,6 +142,9 @@ void BM_DownloadImages(benchmark::State& state) {
     DownloadMedia(walk, walk.settings, ContentSite::Get().images(), walk.generation.load());
   }
   if (FilesIn(out) != kImages) state.SkipWithError("not every image was saved");
+  // The HEADs and GETs share kept-alive connections: about one per run.
+  state.counters["connections"] =
+      benchmark::Counter(ContentSite::Get().connections() - connections, benchmark::Counter::kAvgIterations);
   InternetCloseHandle(walk.cache_session.exchange(nullptr));
   InternetCloseHandle(walk.network_session.exchange(nullptr));
 }
@@ -140,6 +155,7 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
 }
 
 void BM_CurlGetImages(benchmark::State& state) {
+  if (!ContentSite::Get().ok()) return state.SkipWithError("no home for the run");
   const fs::path out = fs::path(ExtensionHome::Get().folder()) / "bench-curl";
   CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
@@ -235,3 +251,23 @@ TAVISKO_GOAL("content_download_200_images_vs_curl_gets", "BM_DownloadImages/real
              2.0);
 TAVISKO_GOAL("content_walk_300_pages_vs_page_loader", "BM_WalkLinkedPages/real_time",
              "BM_LoadLinkedPagesAlone/real_time", 2.0);
+namespace {
+void BM_ScratchSteps(benchmark::State& state) {
+  HomeScope home(ExtensionHome::Get().folder());
+  HINTERNET net = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  HINTERNET cache = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_FROM_CACHE);
+  char buf[4096];
+  const int step = state.range(0);
+  for (auto _ : state) for (const std::string& url : ContentSite::Get().images()) {
+    if (step == 0) benchmark::DoNotOptimize(HeadContentLength(cache, url));
+    if (step == 1) { HINTERNET r = InternetOpenUrlA(cache, url.c_str(), nullptr, 0, 0, 0); if (r) InternetCloseHandle(r); }
+    if (step == 2) { benchmark::DoNotOptimize(HeadContentLength(net, url)); }
+    if (step == 3) { HINTERNET r = InternetOpenUrlA(net, url.c_str(), nullptr, 0, INTERNET_FLAG_NO_CACHE_WRITE, 0);
+      DWORD n = 0; while (InternetReadFile(r, buf, sizeof buf, &n) && n > 0) {} InternetCloseHandle(r); }
+    if (step == 4) { benchmark::DoNotOptimize(HeadContentLength(net, url)); HINTERNET r = InternetOpenUrlA(net, url.c_str(), nullptr, 0, INTERNET_FLAG_NO_CACHE_WRITE, 0);
+      DWORD n = 0; while (InternetReadFile(r, buf, sizeof buf, &n) && n > 0) {} InternetCloseHandle(r); }
+  }
+  InternetCloseHandle(net); InternetCloseHandle(cache);
+}
+BENCHMARK(BM_ScratchSteps)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+}

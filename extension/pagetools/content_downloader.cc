@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "extension/core/hub_messages.h"
+#include "extension/core/module_lock.h"
 #include "extension/pagetools/choose_folder.h"
 #include "extension/pagetools/content_names.h"
 #include "extension/pagetools/content_url.h"
@@ -42,9 +43,14 @@ struct DownloadJob {
   uint32_t generation;
 };
 
+// Holds a module lock for its life: a thread that outlives its hub keeps the module's
+// code loaded until it ends.
 DWORD WINAPI DownloadThread(LPVOID parameter) {
-  std::unique_ptr<DownloadJob> job(static_cast<DownloadJob*>(parameter));
-  DownloadMedia(*job->walk, job->settings, job->media, job->generation);
+  {
+    std::unique_ptr<DownloadJob> job(static_cast<DownloadJob*>(parameter));
+    DownloadMedia(*job->walk, job->settings, job->media, job->generation);
+  }
+  ModuleLockCount().Unlock();
   return 0;
 }
 
@@ -135,9 +141,16 @@ std::optional<std::string> MediaDownload::ChooseName(const std::string& folder, 
 }
 
 HINTERNET MediaDownload::OpenTransfer(const std::string& address) const {
-  for (HINTERNET session : {walk_.cache_session.load(), walk_.network_session.load()}) {
+  // What comes from the network is saved as the user's file; a second copy in the
+  // browser's cache (written whole and flushed to disk) would cost several times the
+  // transfer itself.
+  const struct {
+    HINTERNET session;
+    DWORD flags;
+  } sources[] = {{walk_.cache_session.load(), 0}, {walk_.network_session.load(), INTERNET_FLAG_NO_CACHE_WRITE}};
+  for (const auto& [session, flags] : sources) {
     if (session == nullptr) continue;
-    HINTERNET transfer = InternetOpenUrlA(session, address.c_str(), nullptr, 0, 0, 0);
+    HINTERNET transfer = InternetOpenUrlA(session, address.c_str(), nullptr, 0, flags, 0);
     if (transfer == nullptr) continue;
     // An error page is not the file the address names.
     DWORD status = 0, length = sizeof status;
@@ -186,7 +199,6 @@ void Finish(ContentWalk& walk, bool end_walk) {
 }  // namespace
 
 ContentDownloader::~ContentDownloader() {
-  WaitAtDetach();
   if (thread_ != nullptr) CloseHandle(thread_);
 }
 
@@ -195,8 +207,10 @@ bool ContentDownloader::StartDownloads() {
   auto job = std::make_unique<DownloadJob>(DownloadJob{walk_, walk_->settings, walk_->media, walk_->generation.load()});
   // Raised here, so that a detach right after the start waits for the thread.
   walk_->download_running.store(true);
+  ModuleLockCount().Lock();
   thread_ = CreateThread(nullptr, 0, DownloadThread, job.get(), 0, nullptr);
   if (thread_ == nullptr) {
+    ModuleLockCount().Unlock();
     walk_->download_running.store(false);
     return false;
   }

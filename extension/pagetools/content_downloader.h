@@ -15,8 +15,8 @@
 class ContentDownloader {
  public:
   explicit ContentDownloader(std::shared_ptr<ContentWalk> walk) : walk_(std::move(walk)) {}
-  // Waits as WaitAtDetach does; a thread still running then keeps its own reference
-  // to the walk state.
+  // Lets go of the thread's handle; a thread still running keeps its own reference to
+  // the walk state and a lock on the module.
   ~ContentDownloader();
   ContentDownloader(const ContentDownloader&) = delete;
   ContentDownloader& operator=(const ContentDownloader&) = delete;

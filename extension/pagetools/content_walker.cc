@@ -240,8 +240,10 @@ void ContentWalker::OnContentPageReady() {
       return;
     }
   }
-  // Without a thread nobody would move the walk on.
-  if (!downloader_.busy() && !downloader_.StartDownloads()) PostMessageA(hub_, HUB_CONTENT_NEXT, 0, 0);
+  // A page without files needs no thread: the walk moves on as after the downloads.
+  // Without a thread nobody else would move it on either.
+  if (walk.media.empty() || (!downloader_.busy() && !downloader_.StartDownloads()))
+    PostMessageA(hub_, HUB_CONTENT_NEXT, 0, 0);
 }
 
 void ContentWalker::NextContentPage() {
