@@ -467,6 +467,7 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
       {"Login", {}, kCmdLogin, HUB_LOGIN_TOGGLE, 0, Delivery::kPosted},
       {"Fill", {}, kCmdFill, HUB_FILL_FORMS, 0, Delivery::kPosted},
       {"Save", {}, kCmdSave, HUB_SAVE_FORMS, 0, Delivery::kPosted},
+      {"Content", {}, kCmdContent, HUB_CONTENT_START, 1, Delivery::kPosted},
       {"Explorer while hidden", {}, kCmdExplorer, HUB_SHOW_SIDE_PANEL, 1, Delivery::kSent},
       {"Explorer while shown", {{TOOLBAR_SIDE_PANEL_STATE, 1}}, kCmdExplorer, HUB_SHOW_SIDE_PANEL, 0, Delivery::kSent},
       {"Explorer after hidden again",
@@ -494,7 +495,7 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
   }
 }
 
-TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
+TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginAndContentArrowsOpenMenus) {
   ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
   HWND control = WindowOf(object);
   HWND reflector = GetParent(control);
@@ -505,7 +506,8 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
   EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub, HUB_FILL_FORMS, 0, 0, Delivery::kPosted}}));
 
   // Drop-down requests, clicked and reflected: the Login arrow opens the logged-out menu
-  // (closed without a choice), the other arrows nothing yet.
+  // and the Content arrow its menu (closed without a choice), the other arrows nothing
+  // yet.
   auto drop_down = [&](int command) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(control, command)) << command;
     NMTOOLBARA request{};
@@ -513,7 +515,12 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
     request.iItem = command;
     EXPECT_EQ(SendMessageA(reflector, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request)), TBDDRET_DEFAULT);
   };
-  {
+  const struct {
+    int command;
+    const char* item;
+  } menu_cases[] = {{kCmdLogin, "Open Default Database"}, {kCmdContent, "Search This Page"}};
+  for (const auto& c : menu_cases) {
+    SCOPED_TRACE(c.item);
     TestModalHandlers handlers;
     std::vector<std::string> menus;
     for (int i = 0; i < 2; ++i) {
@@ -522,13 +529,13 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
         automation.DismissMenu(modal);
       });
     }
-    drop_down(kCmdLogin);
+    drop_down(c.command);
     ASSERT_EQ(menus.size(), 2u);
-    for (const std::string& menu : menus) EXPECT_NE(menu.find("Open Default Database"), std::string::npos) << menu;
+    for (const std::string& menu : menus) EXPECT_NE(menu.find(c.item), std::string::npos) << menu;
   }
   int modal_windows = 0;
   SetModalHook([&](HWND) { ++modal_windows; });
-  for (int command : {kCmdDocument, kCmdContent, kCmdWindow}) drop_down(command);
+  for (int command : {kCmdDocument, kCmdWindow}) drop_down(command);
   SetModalHook({});
   win_test::Pump();
   EXPECT_EQ(modal_windows, 0);
