@@ -1,5 +1,6 @@
 #include "extension/sidepanel/side_panel_tree.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -63,6 +64,17 @@ std::string ArrayText(SAFEARRAY* array, LONG row, LONG column) {
   BStr text;
   if (FAILED(SafeArrayGetElement(array, at, text.Receive()))) return {};
   return Text(text);
+}
+
+// The flags of a listed key, read as "%X" reads them. The server writes bare hex digits,
+// which are read without the scanner: a large folder lists thousands.
+unsigned ListedFlags(const std::string& text) {
+  unsigned flags = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, flags, 16);
+  if (error == std::errc() && at == end && !text.empty()) return flags;
+  if (std::sscanf(text.c_str(), "%X", &flags) != 1) flags = 0;
+  return flags;
 }
 
 }  // namespace
@@ -332,8 +344,7 @@ void SidePanelTree::FillBranch(Branch branch, HTREEITEM parent, const std::strin
   std::vector<Child> children;
   for (LONG i = 0; i <= last; ++i) {
     const std::string name = ArrayText(list->parray, i, 0);
-    unsigned flags = 0;
-    if (std::sscanf(ArrayText(list->parray, i, 1).c_str(), "%X", &flags) != 1) flags = 0;
+    const unsigned flags = ListedFlags(ArrayText(list->parray, i, 1));
     Child child{NodeKind::kPersonalFolder, key_path + "/" + name, name, kImageFolder, false,
                 (flags & kHasChildren) != 0};
     if (top_level) {
