@@ -8,6 +8,7 @@
 #include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/setting_values.h"
+#include "extension/resources/artwork.h"
 #include "extension/resources/icon_ids.h"
 #include "extension/settings/settings_table.h"
 #include "extension/sidepanel/owner_line.h"
@@ -33,12 +34,6 @@ constexpr char kCopyKey = 3;  // Ctrl+C as a character
 // ListKeyValues flags.
 constexpr unsigned kHasChildren = 0x1;
 constexpr unsigned kHasValue = 0x2;
-
-// The icons in the order of the image list's indices (TreeImage).
-constexpr int kIconsInOrder[] = {kIconDatabase,     kIconWebForms,       kIconFolder,
-                                 kIconFolderUnused, kIconInformationLine, kIconFolderNotes,
-                                 kIconWebFormEntry, kIconWebFormValue,    kIconPersonalData,
-                                 kIconInformation,  kIconPersonalItem};
 
 // The toolbar control of the browser's window, searched below its top-level window.
 HWND FindToolbarControl(IWebBrowser2* browser) {
@@ -119,9 +114,9 @@ HWND SidePanelTree::Create(HWND parent) {
 void SidePanelTree::CreateImageList() {
   if (images_ == nullptr) {
     images_ = ImageList_Create(kTreeIconSize, kTreeIconSize, ImageListFlagsForSystem(), 1, 10);
-    for (int id : kIconsInOrder) {
-      // The artwork's resources; registering again gives the same icons.
-      RegisterIconResource(module_, id, kTreeIconSize);
+    // Registering again gives the same icons.
+    RegisterArtwork(module_);
+    for (int id : kTreeIconsInOrder) {
       HANDLE icon = LoadImageA(module_, MAKEINTRESOURCEA(id), IMAGE_ICON, kTreeIconSize, kTreeIconSize,
                                LR_DEFAULTCOLOR);
       ImageList_AddIcon(images_, static_cast<HICON>(icon));
