@@ -1,7 +1,7 @@
 // The state of one browser window's content walk: the settings it started with, the
 // lists of pages and files, and what the window's thread and the download thread
-// share. The hub owns it through a shared pointer that a running download thread
-// holds too, so a thread that outlives its hub never uses freed state.
+// share. The hub's walker owns it through a shared pointer that a running download
+// thread holds too, so a thread that outlives its hub never uses freed state.
 #pragma once
 
 #include <atomic>
