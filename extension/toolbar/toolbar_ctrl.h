@@ -22,8 +22,6 @@
 #include "platform/win/toolbar/tooltip.h"
 #include "platform/win/win_types.h"
 
-inline constexpr char kToolbarCtrlClass[] = "TaviskoToolbarCtrl";
-
 // Bitmap resources of the button artwork: one strip of sixteen 16x16 cells, in a
 // 32-bit form with alpha and an 8-bit form with a transparent colour.
 inline constexpr int kToolbarStripAlphaId = 201;

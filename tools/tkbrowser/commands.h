@@ -46,6 +46,7 @@ std::string WaitReady(BrowserSession& session, const Args& args);
 std::string Render(BrowserSession& session, const Args& args);
 std::string Advance(BrowserSession& session, const Args& args);
 std::string SleepFor(BrowserSession& session, const Args& args);
+std::string Bars(BrowserSession& session, const Args& args);
 }  // namespace window_commands
 
 namespace page_commands {
@@ -88,4 +89,7 @@ std::string Title(BrowserSession& session, const Args& args);
 std::string Url(BrowserSession& session, const Args& args);
 std::string Field(BrowserSession& session, const Args& args);
 std::string NoDialog(BrowserSession& session, const Args& args);
+std::string File(BrowserSession& session, const Args& args);
+std::string NoFile(BrowserSession& session, const Args& args);
+std::string ShowFile(BrowserSession& session, const Args& args);
 }  // namespace expectations
