@@ -46,6 +46,10 @@ const CommandSpec kCommands[] = {
      control_commands::ClickArrow},
     {"menu", "menu BUTTON/ITEM[/ITEM...]", "open the menu of a toolbar button and pick an item (\"Save/Page as text\")",
      1, 1, true, control_commands::Menu},
+    {"show-menu", "show-menu BUTTON", "open the menu of a toolbar button, show it ([x] marks a checked item) and close it",
+     1, 1, false, control_commands::ShowMenu},
+    {"opened", "opened", "list the addresses the extension had the shell open, oldest first", 0, 0, false,
+     control_commands::Opened},
     {"answer", "answer TITLE BUTTON [LABEL=TEXT...]",
      "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL, then press "
      "BUTTON",

@@ -61,6 +61,8 @@ namespace control_commands {
 std::string ClickButton(BrowserSession& session, const Args& args);
 std::string ClickArrow(BrowserSession& session, const Args& args);
 std::string Menu(BrowserSession& session, const Args& args);
+std::string ShowMenu(BrowserSession& session, const Args& args);
+std::string Opened(BrowserSession& session, const Args& args);
 std::string Answer(BrowserSession& session, const Args& args);
 std::string ChooseFolder(BrowserSession& session, const Args& args);
 std::string ChooseFile(BrowserSession& session, const Args& args);

@@ -38,6 +38,7 @@
 #include "platform/win/window.h"
 #include "testing/test_home.h"
 #include "testing/test_program.h"
+#include "tools/common/words.h"
 #include "tools/tksite/site_server.h"
 
 extern char** environ;
@@ -858,6 +859,106 @@ TEST_F(ExtensionEndToEndTest, NavigatingAFrameForgetsTheFormsSoSaveStoresNothing
   window.browser.Reset();
   EXPECT_EQ(WaitForSingleObject(window.thread, 10000), WAIT_OBJECT_0);
   CloseHandle(window.thread);
+}
+
+// --- The Document button and menu: pages saved into the folder the settings name, and
+// pages and selections copied to the clipboard, as the user finds them.
+class DocumentEndToEndTest : public ExtensionEndToEndTest {
+ protected:
+  // The folder the first run named in DocSavePath.
+  fs::path Docs() const { return home() / "Desktop" / "Tavisko" / "My Web Docs"; }
+  std::string Doc(const std::string& name) const { return (Docs() / name).string(); }
+
+  static void DeleteSetting(std::string_view name) {
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, false));
+    key.DeleteValue(name);
+  }
+  static std::optional<std::string> FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // A script line that expects the file `path` to hold `text`, quoted for the script.
+  static std::string ExpectFile(const std::string& path, const std::string& text) {
+    return "expect-file " + QuoteValue(path) + " " + QuoteValue(text) + "\n";
+  }
+  static std::string ExpectClipboard(const std::string& text) { return "expect-clipboard " + QuoteValue(text) + "\n"; }
+  static std::string Menu(const std::string& item) { return "menu " + QuoteValue("Document/" + item) + "\n"; }
+};
+
+const std::string kFooter = "\n\n-- Orvane's Tavisko : http://www.orvane.example/\n\n";
+
+// One block per document, the inline frame's after the separator; each text ends with
+// the footer, which each "Length:" counts. The file is named after the title: what a
+// name cannot hold is dropped from its first 24 characters, and a page without a title
+// is "no title".
+TEST_F(DocumentEndToEndTest, SavingAsTextWritesABlockPerDocumentNamedAfterTheTitle) {
+  const std::string separator =
+      "\n------------------------------ HTML Frame Seperation ------------------------------\n";
+  struct Case {
+    const char* page;
+    const char* file;
+    std::string text;
+  } cases[] = {
+      {"/iframe.html", "An inline frame.txt",
+       "An inline frame\nLink:  " + Url("/iframe.html") + "\nLength:  134 Characters\n\n"
+       "An inline frame\n\nText before the inline frame.\n\nNote\n\nText after the inline frame." + kFooter +
+           separator + "Inside the inline frame\nLink:  " + Url("/iframe-inner.html") +
+           "\nLength:  103 Characters\n\nText inside the inline frame.\n\nE-mail\n\nDaily Weekly" + kFooter},
+      {"/untitled.html", "no title.txt",
+       "\nLink:  " + Url("/untitled.html") + "\nLength:  93 Characters\n\n"
+       "A page without a title.\n\nIts second line." + kFooter},
+      {"/dropped-title.html", "Q&A ab c de fg.txt",
+       "Q&A: <a/b> \"c\" d.e? f*g|h\\i:jk\nLink:  " + Url("/dropped-title.html") + "\nLength:  97 Characters\n\n"
+       "A title a file name cannot take as it stands." + kFooter},
+      {"/empty.html", "Empty page.txt", "Empty page\nLink:  " + Url("/empty.html") + "\nLength:  52 Characters\n\n" + kFooter},
+  };
+  std::string script;
+  for (const Case& c : cases) script += Open(c.page) + Menu("Save Page as Plain Text") + ExpectFile(Doc(c.file), c.text);
+  Succeed(script);
+  std::vector<std::string> saved;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Docs())) saved.push_back(entry.path().filename());
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (Words{"An inline frame.txt", "Empty page.txt", "Q&A ab c de fg.txt", "no title.txt"}));
+}
+
+// Each of the six codes, from its menu item and from the Document button when it is
+// the stored default; the selection is the two paragraphs' words.
+TEST_F(DocumentEndToEndTest, EachDocumentActionReachesItsFileOrTheClipboard) {
+  const std::string selection = "select-text 'A page without a title. Its second'\n";
+  const std::string page_text = "A page without a title.\r\n\r\nIts second line." + kFooter;
+  const std::string page_html = "\n<p>A page without a title.</p>\n<p>Its second line.</p>\n\n\n";
+  const std::string header = "\nLink: " + Url("/untitled.html") + "\n\n";
+  struct Case {
+    int code;
+    const char* item;
+    std::string check;  // script lines that see the action's result
+  } cases[] = {
+      {0, "Save Page as Plain Text", "show-file " + QuoteValue(Doc("no title.txt")) + "\n"},
+      {1, "Save Page as HTML", "show-file " + QuoteValue(Doc("no title.html")) + "\n"},
+      {2, "Copy Page as Plain Text", ExpectClipboard(page_text)},
+      {3, "Copy Page as HTML", ExpectClipboard(page_html)},
+      {4, "Copy Selection as plain text",
+       ExpectClipboard(header + "A page without a title.\n\nIts second" + kFooter)},
+      {5, "Copy Selection as HTML",
+       ExpectClipboard(header + "<p>A page without a title.</p>\n<p>Its second</p>" + kFooter)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    for (bool from_button : {false, true}) {
+      fs::remove_all(Docs());
+      fs::create_directory(Docs());
+      WriteNumberSetting(kDocDefaultOption, static_cast<DWORD>(c.code));
+      Succeed(Open("/untitled.html") + selection + (from_button ? "click-button Document\n" : Menu(c.item)) +
+              c.check);
+      if (c.code == 1) {
+        EXPECT_NE(FileText(Docs() / "no title.html").value_or("").find("<p>Its second line.</p>"), std::string::npos);
+      }
+    }
+  }
 }
 
 // --- The first run as a user meets it: a fresh home where the extension is registered
