@@ -37,6 +37,7 @@
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/window.h"
 #include "testing/test_home.h"
+#include "testing/test_http_server.h"
 #include "testing/test_program.h"
 #include "tools/common/words.h"
 #include "tools/tksite/site_server.h"
@@ -959,6 +960,142 @@ TEST_F(DocumentEndToEndTest, EachDocumentActionReachesItsFileOrTheClipboard) {
       }
     }
   }
+}
+
+// A text file that exists is replaced only when the user says Yes to "File Exists"; an
+// HTML file is replaced without a question. The saves after a No show that it was
+// answered before they ran.
+TEST_F(DocumentEndToEndTest, SavingAsTextAsksBeforeReplacingAFileAndHtmlDoesNot) {
+  const std::string text_file = Doc("no title.txt"), html_file = Doc("no title.html");
+  std::ofstream(text_file) << "old text";
+  std::ofstream(html_file) << "old html";
+  const std::string question = "The file '" + text_file + "' already exists, overwrite?";
+  Succeed(Open("/untitled.html") + Menu("Save Page as Plain Text") + "expect-text " + QuoteValue(question) + "\n" +
+          "answer 'File Exists' No\n" + Menu("Save Page as HTML") + "expect-no-dialog\n" +
+          "show-file " + QuoteValue(html_file) + "\n" + ExpectFile(text_file, "old text") +
+          "answer 'File Exists' Yes\n" + Menu("Save Page as Plain Text") + "expect-no-dialog\n");
+  EXPECT_NE(FileText(html_file).value_or("").find("A page without a title."), std::string::npos);
+  EXPECT_NE(FileText(text_file).value_or("").find("A page without a title."), std::string::npos);
+  // Only the two files: the replacements left no temporary file behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Docs()), fs::directory_iterator()), 2);
+}
+
+// With "Always Prompt For Location" on, the two saves ask for the folder and keep the
+// one chosen; a cancelled chooser saves nothing; the copies never ask.
+TEST_F(DocumentEndToEndTest, AlwaysPromptAsksForTheFolderOfTheTwoSavesOnly) {
+  WriteNumberSetting(kDocPromptPathFlag, 1);
+  const fs::path chosen = home() / "Chosen";
+  fs::create_directory(chosen);
+  Succeed(Open("/untitled.html") + "choose-folder " + QuoteValue(chosen.string()) + "\n" +
+          Menu("Save Page as Plain Text") + "show-file " + QuoteValue((chosen / "no title.txt").string()) + "\n" +
+          "answer 'Browse For Folder' Cancel\n" + Menu("Save Page as HTML") + "expect-no-dialog\n" +
+          Menu("Copy Page as HTML") + ExpectClipboard("\n<p>A page without a title.</p>\n<p>Its second line.</p>\n\n\n") +
+          "expect-no-dialog\n");
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), chosen.string());
+  EXPECT_FALSE(fs::exists(chosen / "no title.html"));
+  EXPECT_TRUE(fs::is_empty(Docs()));
+}
+
+// No folder set: the page goes to "My Web Docs" on the desktop, never to the root of the
+// file system; when that folder is missing as well the user is asked, and a cancel
+// saves nothing.
+TEST_F(DocumentEndToEndTest, WithoutASaveFolderPagesGoToTheDataFolderOrWhereTheUserSays) {
+  WriteTextSetting(kDocSavePath, "");
+  Succeed(Open("/untitled.html") + Menu("Save Page as Plain Text") + "show-file " + QuoteValue(Doc("no title.txt")) +
+          "\n");
+  EXPECT_FALSE(fs::exists("/no title.txt"));
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), "");
+
+  fs::remove_all(Docs());
+  const fs::path chosen = home() / "Chosen";
+  fs::create_directory(chosen);
+  Succeed(Open("/untitled.html") + "answer 'Browse For Folder' Cancel\n" + Menu("Save Page as HTML") +
+          "expect-no-dialog\nchoose-folder " + QuoteValue(chosen.string()) + "\n" + Menu("Save Page as Plain Text") +
+          "show-file " + QuoteValue((chosen / "no title.txt").string()) + "\n");
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), chosen.string());
+  EXPECT_FALSE(fs::exists(chosen / "no title.html"));
+}
+
+// The selection's line breaks are doubled (a blank line stays one blank line); with
+// formatting on, the title, the address and the footer stand around it; nothing
+// selected is "No text selection found.".
+TEST_F(DocumentEndToEndTest, CopiedSelectionsDoubleTheirLineBreaksAndCarryTheHeaderWhenFormatted) {
+  const std::string header = "Selection\nLink: " + Url("/selection.html") + "\n\n";
+  struct Case {
+    const char* what;
+    DWORD formatting;
+    const char* item;
+    std::string selection;
+    std::string copied;
+  } cases[] = {
+      {"two paragraphs", 0, "Copy Selection as plain text", "bold words and italic ones. The second",
+       "bold words and italic ones.\n\nThe second"},
+      {"list items", 0, "Copy Selection as plain text", "One Two Three", "One\n\nTwo\n\nThree"},
+      {"formatted", 1, "Copy Selection as plain text", "One Two", header + "One\n\nTwo" + kFooter},
+      {"formatted HTML", 1, "Copy Selection as HTML", "The second paragraph follows it. One",
+       header + "<p id=\"second\">The second paragraph follows it.</p>\n<ul id=\"list\">\n<li>One</li></ul>" + kFooter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteNumberSetting(kDocEnableFormatting, c.formatting);
+    Succeed(Open("/selection.html") + "select-text " + QuoteValue(c.selection) + "\n" + Menu(c.item) +
+            ExpectClipboard(c.copied));
+  }
+  Succeed(Open("/selection.html") + Menu("Copy Selection as HTML") +
+          "expect-text 'Dialog \"Tavisko!\"'\nexpect-text 'No text selection found.'\nanswer 'Tavisko!' OK\n"
+          "expect-no-dialog\n");
+}
+
+// While a window's page has not answered yet, its document is empty: copying it
+// replaces what the clipboard held with the footer alone as text, and with empty text
+// as HTML.
+TEST_F(DocumentEndToEndTest, CopyingAPageThatHasNotArrivedCopiesItsEmptyBody) {
+  TestHttpServer slow;
+  TestResponse held;
+  held.content_type = "text/html";
+  held.pace = TestResponse::Pace::kHold;
+  slow.Serve("/held.html", held);
+  const std::pair<const char*, std::string> cases[] = {{"Copy Page as Plain Text", kFooter},
+                                                       {"Copy Page as HTML", ""}};
+  for (const auto& [item, copied] : cases) {
+    SCOPED_TRACE(item);
+    Succeed(Open("/untitled.html") + Menu("Copy Page as Plain Text") + "expect-no-dialog\nopen " +
+            slow.Url("/held.html") + "\n" + Menu(item) + ExpectClipboard(copied));
+  }
+}
+
+// The Document menu checks the prompt flag and the default action as stored, storing 1
+// and 5 when they are missing; its items toggle the flag and set the save folder. The
+// button, with no default stored, saves the page as text.
+TEST_F(DocumentEndToEndTest, DocumentMenuShowsAndChangesTheStoredSettings) {
+  PipedBrowser browser;
+  ASSERT_TRUE(browser.started());
+  ASSERT_TRUE(browser.Run(Open("/untitled.html"))) << browser.output();
+  DeleteSetting(kDocPromptPathFlag);
+  DeleteSetting(kDocDefaultOption);
+  size_t shown = browser.output().size();
+  ASSERT_TRUE(browser.Run("show-menu Document\nexpect-no-dialog\n")) << browser.output();
+  EXPECT_NE(browser.output().find("[x] Copy Selection as HTML\n---\n[x] Always Prompt For Location\n", shown),
+            std::string::npos)
+      << browser.output();
+  EXPECT_EQ(ReadSetting(kDocPromptPathFlag).number(), 1u);
+  EXPECT_EQ(ReadSetting(kDocDefaultOption).number(), 5u);
+
+  const fs::path chosen = home() / "Chosen";
+  fs::create_directory(chosen);
+  ASSERT_TRUE(browser.Run(Menu("Always Prompt For Location") + "choose-folder " + QuoteValue(chosen.string()) + "\n" +
+                          Menu("Set Save Location...") + "expect-no-dialog\n"))
+      << browser.output();
+  EXPECT_EQ(ReadSetting(kDocPromptPathFlag).number(), 0u);
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), chosen.string());
+  shown = browser.output().size();
+  ASSERT_TRUE(browser.Run("show-menu Document\nexpect-no-dialog\n")) << browser.output();
+  EXPECT_NE(browser.output().find("\nAlways Prompt For Location\n", shown), std::string::npos) << browser.output();
+
+  DeleteSetting(kDocDefaultOption);
+  ASSERT_TRUE(browser.Run("click-button Document\nshow-file " + QuoteValue((chosen / "no title.txt").string()) + "\n"))
+      << browser.output();
+  EXPECT_EQ(browser.Finish(), 0) << browser.output();
 }
 
 // --- The first run as a user meets it: a fresh home where the extension is registered
