@@ -117,6 +117,11 @@ std::string BrowserWindows::List() {
   return text.empty() ? "no windows\n" : text;
 }
 
+size_t BrowserWindows::Count() {
+  Prune();
+  return windows_.size();
+}
+
 HWND BrowserWindows::frame() { return Current().window.frame; }
 
 IWebBrowser2* BrowserWindows::browser() { return Current().window.browser.Get(); }

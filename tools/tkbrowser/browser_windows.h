@@ -36,6 +36,8 @@ class BrowserWindows {
   // One line per window: its number, "*" for the current one, its title, address, place
   // and size on the screen, and "minimised" or "maximised" when it is.
   std::string List();
+  // How many windows are still open.
+  size_t Count();
 
   // The current window's frame and browser. Throw CommandError when no window is open.
   HWND frame();

@@ -109,6 +109,8 @@ const CommandSpec kCommands[] = {
      1, 2, false, expectations::TreeItem},
     {"expect-no-tree", "expect-no-tree PATH", "the explorer bar's tree has no item PATH", 1, 1, false,
      expectations::NoTreeItem},
+    {"expect-windows", "expect-windows COUNT", "COUNT windows are open (closing ones have gone)", 1, 1, false,
+     expectations::Windows},
     {"expect-file", "expect-file PATH TEXT", "the file PATH holds exactly TEXT", 2, 2, false, expectations::File},
     {"expect-no-file", "expect-no-file PATH",
      "there is no file PATH (checked at once: wait for what comes after the save first)", 1, 1, false,

@@ -91,6 +91,7 @@ std::string Title(BrowserSession& session, const Args& args);
 std::string Url(BrowserSession& session, const Args& args);
 std::string Field(BrowserSession& session, const Args& args);
 std::string NoDialog(BrowserSession& session, const Args& args);
+std::string Windows(BrowserSession& session, const Args& args);
 std::string File(BrowserSession& session, const Args& args);
 std::string NoFile(BrowserSession& session, const Args& args);
 std::string ShowFile(BrowserSession& session, const Args& args);

@@ -126,6 +126,16 @@ std::string Field(BrowserSession& session, const Args& args) {
   });
 }
 
+std::string Windows(BrowserSession& session, const Args& args) {
+  const size_t expected = static_cast<size_t>(ParseNumber(args[0], "COUNT"));
+  return Expect([&]() -> std::optional<std::string> {
+    const size_t open = session.windows().Count();
+    if (open == expected) return std::nullopt;
+    return "expected " + std::to_string(expected) + " windows open but there are " + std::to_string(open) + ":\n" +
+           session.windows().List();
+  });
+}
+
 std::string File(BrowserSession&, const Args& args) {
   return Expect([&]() -> std::optional<std::string> {
     std::optional<std::string> text = FileText(args[0]);

@@ -1098,6 +1098,93 @@ TEST_F(DocumentEndToEndTest, DocumentMenuShowsAndChangesTheStoredSettings) {
   EXPECT_EQ(browser.Finish(), 0) << browser.output();
 }
 
+// --- The Window button and menu on every browser window of the process, with a second
+// browser process beside it whose windows the requests never reach.
+class WindowControlEndToEndTest : public ExtensionEndToEndTest {
+ protected:
+  // The places and states of the windows as tkbrowser's windows lists them, in its
+  // order: "10,10 600x500", with " minimised" when it is.
+  static std::vector<std::string> Placements(const std::string& listing) {
+    static const std::regex line(R"( at (-?\d+,-?\d+ \d+x\d+(?: minimised)?)\n)");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it)
+      found.push_back((*it)[1]);
+    return found;
+  }
+  // The output of the last "windows" that `script` ran.
+  std::string LastListing(const std::string& script) {
+    Outcome run = RunScript(script + "echo windows:\nwindows\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out.substr(run.out.rfind("windows:\n"));
+  }
+  std::string Windows(int count) const {
+    std::string script;
+    for (int i = 0; i < count; ++i) script += Open(i % 2 ? "/index.html" : "/empty.html");
+    return script;
+  }
+};
+
+// Five windows, all minimised first: the cascade restores them and lays them out from
+// the screen's corner in steps of 25, each 600 by 500, while the other process's
+// window stays where it was.
+TEST_F(WindowControlEndToEndTest, TileRestoresAndCascadesEveryWindowOfTheProcess) {
+  PipedBrowser other;
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.Run(Open("/index.html"))) << other.output();
+  const std::string listing = LastListing(Windows(5) + "menu 'Window/Minimize all Browser Windows'\n" +
+                                          "menu 'Window/Tile all Browser Windows'\n");
+  std::vector<std::string> placed = Placements(listing);
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(placed, (Words{"10,10 600x500", "110,110 600x500", "35,35 600x500", "60,60 600x500", "85,85 600x500"}))
+      << listing;
+  const size_t before = other.output().size();
+  ASSERT_TRUE(other.Run("windows\nexpect-windows 1\n")) << other.output();
+  EXPECT_EQ(Placements(other.output().substr(before)), Words{"0,0 800x600"}) << other.output();
+  EXPECT_EQ(other.Finish(), 0);
+}
+
+// Minimise reaches every window; "Close all" closes them all, the one it was chosen in
+// too; BrowserDefaultAction 32 on the Window button closes all but the clicked one's.
+// The other process keeps its windows.
+TEST_F(WindowControlEndToEndTest, MinimiseAndCloseReachEveryWindowOfTheProcess) {
+  PipedBrowser other;
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.Run(Open("/index.html") + Open("/empty.html"))) << other.output();
+
+  const std::string minimised = LastListing(Windows(3) + "menu 'Window/Minimize all Browser Windows'\n");
+  EXPECT_EQ(Placements(minimised), Words(3, "0,0 800x600 minimised")) << minimised;
+  Succeed(Windows(3) + "menu 'Window/Close all Browser Windows'\nexpect-windows 0\n");
+  WriteNumberSetting(kBrowserDefaultAction, 32);
+  const std::string kept = LastListing(Windows(3) + "window 2\nclick-button Window\nexpect-windows 1\n");
+  EXPECT_NE(kept.find(Url("/index.html") + " at "), std::string::npos) << kept;
+
+  ASSERT_TRUE(other.Run("expect-windows 2\n")) << other.output();
+  EXPECT_EQ(other.Finish(), 0);
+}
+
+// "Show Browser User Interfaces" brings back the four bars and resizing in every window;
+// the Window button does it as well when BrowserDefaultAction cannot be read, and does
+// nothing for a value that names no operation.
+TEST_F(WindowControlEndToEndTest, ShowInterfacesBringsBackTheBarsOfEveryWindow) {
+  const std::string hidden = "expect-text 'Tavisko Browser\" not resizable'\n";
+  const std::string shown = "expect-text '[Edit id=40963'\nexpect-text 'Status: Done'\n";
+  const std::string bare = Open("/index.html") + "bars off\n" + Open("/empty.html") + "bars off\n";
+  Succeed(bare + "menu 'Window/Show Browser User Interfaces'\n" + shown + "window 1\n" + shown);
+  WriteNumberSetting(kBrowserDefaultAction, 3);
+  Succeed(bare + "click-button Window\nexpect-no-dialog\nwindow 1\n" + hidden);
+  RegistryKey key;
+  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, false));
+  key.DeleteValue(kBrowserDefaultAction);
+  Succeed(bare + "click-button Window\nwindow 1\n" + shown);
+}
+
+// Help opens the support page on the maker's site.
+TEST_F(WindowControlEndToEndTest, HelpOpensTheSupportPage) {
+  Outcome run = RunScript(Open("/index.html") + "click-button Help\necho opened:\nopened\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("opened:\nhttp://www.orvane.example/tavisko/support.html\n"), std::string::npos) << run.out;
+}
+
 // --- The first run as a user meets it: a fresh home where the extension is registered
 // and there is no desktop folder, browser windows in tkbrowser processes on the manual
 // clock, so that a window closes before its first-run timer is due when the test says so.
