@@ -158,6 +158,14 @@ std::string ShowFile(BrowserSession&, const Args& args) {
     shown = *text;
     return std::nullopt;
   });
+  if (args.size() > 1) {
+    size_t end = 0;
+    for (auto lines = static_cast<size_t>(ParseNumber(args[1], "LINES")); lines > 0 && end < shown.size(); --lines) {
+      const size_t line_end = shown.find('\n', end);
+      end = line_end == std::string::npos ? shown.size() : line_end + 1;
+    }
+    shown.resize(end);
+  }
   if (!shown.empty() && shown.back() != '\n') shown += '\n';
   return shown;
 }

@@ -348,7 +348,7 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "expect-windows COUNT",
                               "expect-file PATH TEXT",
                               "expect-no-file PATH",
-                              "show-file PATH",
+                              "show-file PATH [LINES]",
                               "show-menu BUTTON",
                               "opened",
                               "bars on|off",
