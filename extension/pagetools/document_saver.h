@@ -40,11 +40,11 @@ class DocumentSaver {
   // Collects the text of the document of `frame` (null: the window's top document) and
   // then, depth first in document order, of every frame and inline frame in it. kCopy
   // appends each document's text and the footer to `text`. kSave writes a block per
-  // document to `file` (title, address, length, then the text and the footer, with
-  // every line ending in a line feed alone): the top-level call (file empty) asks before it replaces a file,
-  // opens `file`, and commits it after the last frame, so a failure midway leaves the
-  // old file or nothing. False when the document or its body is missing, the user
-  // declined, or the file could not be written.
+  // document to `file` (title, address, length, then the text and the footer, every
+  // line ending in a line feed alone): the top-level call (file empty) asks before it
+  // replaces a file, opens `file`, and commits it after the last frame, so a failure
+  // midway leaves the old file or nothing. False when the document or its body is
+  // missing, the user declined, or the file could not be written.
   bool CollectPageText(IDispatch* frame, TextMode mode, std::string& text, std::unique_ptr<AtomicFileWriter>& file);
 
   // kSave: the top document saves itself as "<folder>/<name>.html", replacing any file
@@ -57,9 +57,6 @@ class DocumentSaver {
   // text range or nothing selected: "No text selection found.".
   void CopySelection(bool html, bool formatting);
 
-  // The folder saves go to: DocSavePath as the last command read it.
-  const std::string& folder() const { return folder_; }
-
  private:
   // For a save: the folder to save in, asking the user when none is set and the default
   // folder is missing. False when there is none to use.
@@ -67,7 +64,7 @@ class DocumentSaver {
 
   IWebBrowser2* const browser_;
   const HWND owner_;
-  std::string folder_;
+  std::string folder_;  // where saves go: DocSavePath as the last command read it
 };
 
 // The footer each document's text ends with: the product and the maker's home page.
