@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/extension_home.h"
+#include "bench/browser_site.h"
 #include "bench/goals.h"
 #include "bench/home_scope.h"
 #include "extension/core/toolbar_messages.h"
@@ -32,8 +32,6 @@
 #include "platform/web/html/url_moniker.h"
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/window.h"
-#include "testing/test_http_server.h"
-#include "tools/tkbrowser/browser_windows.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tksite/site_server.h"
 
@@ -54,9 +52,10 @@ std::string LinkPage(const std::string& title, const std::vector<std::string>& l
   return html + "<p>Some text of the page.</p></body></html>";
 }
 
-// What the benchmarks fetch, served on loopback for the run: the images as files by the
-// site server (which answers HTTP/1.1, as servers do, so HTTP/1.0 HEADs and the GETs
-// share its connections), the linked pages by the test server.
+// What the benchmarks fetch, served on loopback for the run: the linked pages by the
+// browser benchmarks' site, the images as files by the site server (which answers
+// HTTP/1.1, as servers do, so the downloader's HTTP/1.0 HEADs and its GETs share its
+// connections).
 class ContentSite {
  public:
   static ContentSite& Get() {
@@ -65,14 +64,16 @@ class ContentSite {
   }
   bool ok() const { return files_ != nullptr; }
   int connections() const { return files_->connections(); }
+  const std::string& home() const { return BrowserSite::Get().folder(); }
   const std::vector<std::string>& images() const { return images_; }
   const std::vector<std::string>& pages() const { return pages_; }  // the linked ones
-  std::string StartPage() const { return server_.Url("/walk/start.html"); }
+  static constexpr char kStartPage[] = "/walk/start.html";
 
  private:
   ContentSite() {
-    if (!ExtensionHome::Get().ok()) return;
-    const fs::path folder = fs::path(ExtensionHome::Get().folder()) / "bench-site";
+    BrowserSite& site = BrowserSite::Get();
+    if (!site.ok()) return;
+    const fs::path folder = fs::path(site.folder()) / "bench-site";
     fs::create_directories(folder / "images");
     for (int i = 0; i < kImages; ++i) {
       const std::string name = "picture" + std::to_string(i) + ".jpg";
@@ -83,29 +84,23 @@ class ContentSite {
     for (std::string& image : images_) image = files_->Url(image);
 
     std::vector<std::string> first;
+    std::vector<std::string> second_level;
     for (int i = 0; i < kFirst; ++i) {
       std::vector<std::string> second;
       for (int j = 0; j < kSecond; ++j) second.push_back("b" + std::to_string(i) + "_" + std::to_string(j) + ".html");
       const std::string name = "a" + std::to_string(i) + ".html";
-      Serve("/walk/" + name, LinkPage(name, second));
+      site.Serve("/walk/" + name, LinkPage(name, second));
       first.push_back(name);
-      for (const std::string& page : second) Serve("/walk/" + page, LinkPage(page, {}));
+      for (const std::string& page : second) {
+        site.Serve("/walk/" + page, LinkPage(page, {}));
+        second_level.push_back(site.Url("/walk/" + page));
+      }
     }
-    Serve("/walk/start.html", LinkPage("start", first));
-    for (const std::string& name : first) pages_.push_back(server_.Url("/walk/" + name));
-    for (int i = 0; i < kFirst; ++i) {
-      for (int j = 0; j < kSecond; ++j)
-        pages_.push_back(server_.Url("/walk/b" + std::to_string(i) + "_" + std::to_string(j) + ".html"));
-    }
-  }
-  void Serve(const std::string& target, std::string html) {
-    TestResponse page;
-    page.content_type = "text/html";
-    page.body = std::move(html);
-    server_.Serve(target, std::move(page));
+    site.Serve(kStartPage, LinkPage("start", first));
+    for (const std::string& name : first) pages_.push_back(site.Url("/walk/" + name));
+    pages_.insert(pages_.end(), second_level.begin(), second_level.end());
   }
 
-  TestHttpServer server_;
   std::unique_ptr<SiteServer> files_;
   std::vector<std::string> images_;
   std::vector<std::string> pages_;
@@ -122,9 +117,9 @@ size_t FilesIn(const fs::path& folder) {
 
 void BM_DownloadImages(benchmark::State& state) {
   if (!ContentSite::Get().ok()) return state.SkipWithError("no home for the run");
-  HomeScope home(ExtensionHome::Get().folder());
-  const fs::path out = fs::path(ExtensionHome::Get().folder()) / "bench-images";
-  const fs::path cache = fs::path(ExtensionHome::Get().folder()) / "cache";
+  HomeScope home(ContentSite::Get().home());
+  const fs::path out = fs::path(ContentSite::Get().home()) / "bench-images";
+  const fs::path cache = fs::path(ContentSite::Get().home()) / "cache";
   ContentWalk walk;
   walk.settings.types.image = {true, ParseTypeList("jpg")};
   walk.settings.image_folder = out.string();
@@ -156,7 +151,7 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
 
 void BM_CurlGetImages(benchmark::State& state) {
   if (!ContentSite::Get().ok()) return state.SkipWithError("no home for the run");
-  const fs::path out = fs::path(ExtensionHome::Get().folder()) / "bench-curl";
+  const fs::path out = fs::path(ContentSite::Get().home()) / "bench-curl";
   CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
   bool failed = false;
@@ -186,8 +181,8 @@ void StoreNumber(RegistryKey& key, std::string_view name, DWORD number) {
 
 // From the Content button's click to its release, the walk three levels deep.
 void BM_WalkLinkedPages(benchmark::State& state) {
-  if (!ExtensionHome::Get().ok()) return state.SkipWithError("the extension could not be registered");
-  HomeScope home(ExtensionHome::Get().folder());
+  if (!ContentSite::Get().ok()) return state.SkipWithError("the extension could not be registered");
+  SiteWindow window;  // sets the run's home while it lives
   {
     RegistryKey key;
     if (!key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true)) return state.SkipWithError("no settings");
@@ -196,15 +191,8 @@ void BM_WalkLinkedPages(benchmark::State& state) {
     StoreNumber(key, kContentWalkMax, 0xFFFFFFFF);  // no limit
     StoreNumber(key, kContentPageLoadTimeout, 30000);
   }
-  BrowserWindows windows;
-  HWND toolbar = nullptr;
-  try {
-    windows.Open(ContentSite::Get().StartPage());
-    windows.WaitLoaded(std::chrono::seconds(30));
-    toolbar = FindToolbarWindow(windows.frame());
-  } catch (const CommandError& error) {
-    return state.SkipWithError(error.what());
-  }
+  if (!window.Load(ContentSite::kStartPage)) return state.SkipWithError("the start page did not load");
+  HWND toolbar = FindToolbarWindow(window.windows().frame());
   if (toolbar == nullptr) return state.SkipWithError("the toolbar is not there");
   // The button stays pressed while its walk runs.
   auto walking = [&] {
@@ -251,23 +239,3 @@ TAVISKO_GOAL("content_download_200_images_vs_curl_gets", "BM_DownloadImages/real
              2.0);
 TAVISKO_GOAL("content_walk_300_pages_vs_page_loader", "BM_WalkLinkedPages/real_time",
              "BM_LoadLinkedPagesAlone/real_time", 2.0);
-namespace {
-void BM_ScratchSteps(benchmark::State& state) {
-  HomeScope home(ExtensionHome::Get().folder());
-  HINTERNET net = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-  HINTERNET cache = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_FROM_CACHE);
-  char buf[4096];
-  const int step = state.range(0);
-  for (auto _ : state) for (const std::string& url : ContentSite::Get().images()) {
-    if (step == 0) benchmark::DoNotOptimize(HeadContentLength(cache, url));
-    if (step == 1) { HINTERNET r = InternetOpenUrlA(cache, url.c_str(), nullptr, 0, 0, 0); if (r) InternetCloseHandle(r); }
-    if (step == 2) { benchmark::DoNotOptimize(HeadContentLength(net, url)); }
-    if (step == 3) { HINTERNET r = InternetOpenUrlA(net, url.c_str(), nullptr, 0, INTERNET_FLAG_NO_CACHE_WRITE, 0);
-      DWORD n = 0; while (InternetReadFile(r, buf, sizeof buf, &n) && n > 0) {} InternetCloseHandle(r); }
-    if (step == 4) { benchmark::DoNotOptimize(HeadContentLength(net, url)); HINTERNET r = InternetOpenUrlA(net, url.c_str(), nullptr, 0, INTERNET_FLAG_NO_CACHE_WRITE, 0);
-      DWORD n = 0; while (InternetReadFile(r, buf, sizeof buf, &n) && n > 0) {} InternetCloseHandle(r); }
-  }
-  InternetCloseHandle(net); InternetCloseHandle(cache);
-}
-BENCHMARK(BM_ScratchSteps)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-}

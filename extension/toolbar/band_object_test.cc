@@ -476,6 +476,7 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
        HUB_SHOW_SIDE_PANEL,
        1,
        Delivery::kSent},
+      {"Document", {}, kCmdDocument, HUB_DOCUMENT_DEFAULT, 0, Delivery::kPosted},
       {"Settings", {}, kCmdSettings, 0, 0, Delivery::kSent},
   };
   for (const ClickCase& c : cases) {
@@ -495,7 +496,7 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
   }
 }
 
-TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginAndContentArrowsOpenMenus) {
+TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndTheMenuArrowsOpenTheirMenus) {
   ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
   HWND control = WindowOf(object);
   HWND reflector = GetParent(control);
@@ -505,9 +506,9 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginAndContentArrowsOp
   win_test::Pump();
   EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub, HUB_FILL_FORMS, 0, 0, Delivery::kPosted}}));
 
-  // Drop-down requests, clicked and reflected: the Login arrow opens the logged-out menu
-  // and the Content arrow its menu (closed without a choice), the other arrows nothing
-  // yet.
+  // Drop-down requests, clicked and reflected: the Login, Document, Content and Window
+  // arrows open their menus (closed without a choice); a request for a button without
+  // one opens nothing.
   auto drop_down = [&](int command) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(control, command)) << command;
     NMTOOLBARA request{};
@@ -515,12 +516,12 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginAndContentArrowsOp
     request.iItem = command;
     EXPECT_EQ(SendMessageA(reflector, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request)), TBDDRET_DEFAULT);
   };
-  const struct {
-    int command;
-    const char* item;
-  } menu_cases[] = {{kCmdLogin, "Open Default Database"}, {kCmdContent, "Search This Page"}};
-  for (const auto& c : menu_cases) {
-    SCOPED_TRACE(c.item);
+  const std::pair<int, const char*> menus_of[] = {{kCmdLogin, "Open Default Database"},
+                                                  {kCmdDocument, "Save Page as Plain Text"},
+                                                  {kCmdContent, "Search This Page"},
+                                                  {kCmdWindow, "Tile all Browser Windows"}};
+  for (const auto& [command, item] : menus_of) {
+    SCOPED_TRACE(item);
     TestModalHandlers handlers;
     std::vector<std::string> menus;
     for (int i = 0; i < 2; ++i) {
@@ -529,13 +530,16 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginAndContentArrowsOp
         automation.DismissMenu(modal);
       });
     }
-    drop_down(c.command);
+    drop_down(command);
     ASSERT_EQ(menus.size(), 2u);
-    for (const std::string& menu : menus) EXPECT_NE(menu.find(c.item), std::string::npos) << menu;
+    for (const std::string& menu : menus) EXPECT_NE(menu.find(item), std::string::npos) << menu;
   }
   int modal_windows = 0;
   SetModalHook([&](HWND) { ++modal_windows; });
-  for (int command : {kCmdDocument, kCmdWindow}) drop_down(command);
+  NMTOOLBARA request{};
+  request.hdr = {control, 0, TBN_DROPDOWN};
+  request.iItem = kCmdExplorer;
+  EXPECT_EQ(SendMessageA(reflector, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request)), TBDDRET_DEFAULT);
   SetModalHook({});
   win_test::Pump();
   EXPECT_EQ(modal_windows, 0);

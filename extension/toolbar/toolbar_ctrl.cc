@@ -4,12 +4,17 @@
 #include <string_view>
 
 #include "extension/core/hub_messages.h"
+#include "extension/core/maker_site.h"
+#include "extension/pagetools/browser_window_control.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/content_menu.h"
+#include "extension/toolbar/document_menu.h"
 #include "extension/toolbar/login_menu.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_menus.h"
+#include "extension/toolbar/window_menu.h"
+#include "platform/win/shell/shell_open.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/toolbar/bitmap.h"
 #include "platform/win/toolbar/common_controls.h"
@@ -256,6 +261,17 @@ void CToolbarCtrl::AnswerToolTip(NMTTDISPINFOA* request) const {
 }
 
 LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
+  // These need no hub.
+  switch (LOWORD(wParam)) {
+    case kCmdWindow:
+      RunBrowserDefaultAction(window());
+      return 0;
+    case kCmdHelp:
+      ShellExecuteA(window(), "open", kMakerSupportPage, nullptr, nullptr, SW_SHOWNORMAL);
+      return 0;
+    default:
+      break;
+  }
   // A command before TOOLBAR_SET_HUB goes nowhere.
   if (hub_ == nullptr) return 0;
   switch (LOWORD(wParam)) {
@@ -267,6 +283,9 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
       break;
     case kCmdSave:
       PostMessageA(hub_, HUB_SAVE_FORMS, 0, 0);
+      break;
+    case kCmdDocument:
+      PostMessageA(hub_, HUB_DOCUMENT_DEFAULT, 0, 0);
       break;
     case kCmdContent:
       PostMessageA(hub_, HUB_CONTENT_START, static_cast<WPARAM>(1), 0);
@@ -284,11 +303,25 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
   return 0;
 }
 
-// The Login and Content arrows open their menus; the other buttons' menus are not part
-// of the extension yet.
 LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA& request) {
-  if (request.iItem == kCmdLogin) ShowLoginMenu(window(), logged_in_, login_, module_);
-  if (request.iItem == kCmdContent && ShowContentMenu(window(), hub_, module_) && hub_ != nullptr) ShowContentWalking();
+  switch (request.iItem) {
+    case kCmdLogin:
+      ShowLoginMenu(window(), logged_in_, login_, module_);
+      break;
+    case kCmdDocument:
+      // Its items go to the hub: before TOOLBAR_SET_HUB they are lost.
+      ShowDocumentMenu(window(), hub_, module_);
+      break;
+    case kCmdContent:
+      // A walk asked for before TOOLBAR_SET_HUB is lost, and the button stays as it is.
+      if (ShowContentMenu(window(), hub_, module_) && hub_ != nullptr) ShowContentWalking();
+      break;
+    case kCmdWindow:
+      ShowWindowMenu(window(), module_);
+      break;
+    default:
+      break;
+  }
   return TBDDRET_DEFAULT;
 }
 
@@ -342,6 +375,9 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TOOLBAR_REBUILD:
       Rebuild();
+      return 0;
+    case TOOLBAR_WINDOW_COMMAND:
+      ApplyBrowserWindowRequest(*reinterpret_cast<BrowserWindowRequest*>(wParam), site_.browser());
       return 0;
     case TB_TK_GETSTATETEXT: {
       TBBUTTONINFOA info{};

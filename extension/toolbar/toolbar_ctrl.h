@@ -23,8 +23,6 @@
 #include "platform/win/toolbar/tooltip.h"
 #include "platform/win/win_types.h"
 
-inline constexpr char kToolbarCtrlClass[] = "TaviskoToolbarCtrl";
-
 class CToolbarCtrl : public LoginObserver, public BandContent {
  public:
   // Registers with `login` at once; the window comes later with Create. `module`

@@ -2,6 +2,8 @@
 
 #include "extension/resources/side_panel_menus.h"
 #include "extension/toolbar/content_menu.h"
+#include "extension/toolbar/document_menu.h"
+#include "extension/toolbar/window_menu.h"
 
 #include "platform/win/menus/menu_template.h"
 #include "platform/win/toolbar/toolbar.h"
@@ -17,6 +19,8 @@ void RegisterToolbarMenus(HINSTANCE module) {
                                        Item::Item("Open Different Database", kOpenDifferentDatabaseItem),
                                        Item::Item("Create New Database", kCreateNewDatabaseItem), Item::Separator(),
                                        Item::Item("Advanced Settings...", kDatabaseAdvancedSettingsItem)})}});
+  RegisterDocumentMenu(module);
+  RegisterWindowMenu(module);
   RegisterContentMenu(module);
 }
 

@@ -95,6 +95,14 @@ tree-menu "My Database/My Personal Data" "New Item"
 expect-tree "My Database/My Personal Data/Bank account"
 echo "The side panel now:"
 tree
+echo "Selecting two lines of the sign-up page and copying them from the Document menu"
+select-text "First name Last name"
+menu "Document/Copy Selection as plain text"
+echo "Saving the page as plain text from the Document menu; the file's first lines:"
+menu "Document/Save Page as Plain Text"
+show-file "$folder/My Web Docs/Create an account.txt" 9
+echo "The clipboard holds the selection with the page's title, address and the footer:"
+clipboard
 SCRIPT
 
 say "The user, played by tkbrowser (the script: $script)"
@@ -132,5 +140,7 @@ echo "  The server and the extension were registered, a database created, and in
 echo "  browser window the user logged in through the dialog, saved a sign-up form, left"
 echo "  the page and filled the form again from the database with one click; in the side"
 echo "  panel the saved form showed under Web Forms, and an item added to My Personal Data"
-echo "  reached the database. The Content button then saved the images, audio and video"
-echo "  of the media pages, two pages deep, into their folders."
+echo "  reached the database. The sign-up page was saved as a text file in My Web Docs and a"
+echo "  selection of it copied, with its title and address, to the clipboard. Last, the"
+echo "  Content button saved the images, audio and video of the media pages, two pages deep,"
+echo "  into their folders."
