@@ -9,6 +9,7 @@
 #include "extension/options/options_pages.h"
 #include "extension/resources/options_dialogs.h"
 #include "extension/settings/settings_table.h"
+#include "platform/win/dialogs/resources.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -33,9 +34,12 @@ void TellToolbarToRebuild() {
   if (toolbar != nullptr) PostMessageA(toolbar, TOOLBAR_REBUILD, 0, 0);
 }
 
-}  // namespace
+void EnsurePageResources(HINSTANCE module) {
+  DialogTemplate registered;
+  if (!FindDialogTemplate(module, MAKEINTRESOURCEA(kGeneralPageId), &registered)) RegisterOptionsPageResources(module);
+}
 
-void RegisterOptionsSheetResources(HINSTANCE module) { RegisterOptionsPageResources(module); }
+}  // namespace
 
 bool ShowOptionsSheet(HINSTANCE module, int start_page) {
   // 1. A second request while the sheet is open does nothing.
@@ -43,6 +47,8 @@ bool ShowOptionsSheet(HINSTANCE module, int start_page) {
   if (!flag.Take()) return true;
   flag.MarkTaken();
   if (start_page < 0 || start_page >= kOptionsPageCount) start_page = kGeneralPage;
+
+  EnsurePageResources(module);
 
   // 3. The settings key; without it nothing is shown.
   RegistryKey key;

@@ -7,11 +7,9 @@
 
 #include "platform/win/win_types.h"
 
-// Registers the pages' templates under `module`; ShowOptionsSheet finds them there.
-void RegisterOptionsSheetResources(HINSTANCE module);
-
 // Runs the sheet modally on the calling thread, owned by the active window, opening on
-// page `start_page` (0 to 6), and returns when it is closed. While a sheet of this
+// page `start_page` (0 to 6; another number opens the first page), and returns when it
+// is closed. The pages' templates are registered under `module` on first use. While a sheet of this
 // process is open, a further call returns at once and shows nothing. When the settings
 // key cannot be opened (or created) nothing is shown. After OK every setting is written
 // back, pages never opened unchanged, and the toolbar control of the foreground window

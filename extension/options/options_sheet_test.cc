@@ -48,7 +48,6 @@ void TypeInto(const Automation& user, HWND sheet, int id, const std::string& tex
 class OptionsSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterOptionsSheetResources(Module());
     for (const FirstRunSetting& setting : kFirstRunSettings) WriteSetting(FirstRunValue(setting, kDataFolder));
     ClearRecordedShellOpens();
   }

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "extension/core/hub_messages.h"
+#include "extension/options/options_pages.h"
+#include "extension/options/options_sheet.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/login_menu.h"
@@ -256,6 +258,11 @@ void CToolbarCtrl::AnswerToolTip(NMTTDISPINFOA* request) const {
 }
 
 LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
+  // The options sheet needs no hub.
+  if (LOWORD(wParam) == kCmdSettings) {
+    ShowOptionsSheet(module_, kGeneralPage);
+    return 0;
+  }
   // A command before TOOLBAR_SET_HUB goes nowhere.
   if (hub_ == nullptr) return 0;
   switch (LOWORD(wParam)) {
