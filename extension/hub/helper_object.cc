@@ -11,6 +11,7 @@
 #include "extension/hub/hub_window.h"
 #include "extension/hub/toolbar_finder.h"
 #include "extension/settings/first_run.h"
+#include "extension/update/update_check.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/type_info.h"
 #include "platform/inet/wininet.h"
@@ -222,6 +223,10 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
     hub_->ArmFirstRun();
     forms_.SetPromptAllowed(false);
   }
+
+  // 11. The update check: a query every 29 days, and the prompt when one found a newer
+  // build.
+  CheckForUpdateOnAttach(hub_->window());
 
   // 12. The login-expiry check.
   hub_->ArmLoginExpiry();

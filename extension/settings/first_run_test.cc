@@ -1,5 +1,5 @@
 // The first run in a fresh home: the settings key, the desktop, the data folders and the
-// thirty defaults; a home without a desktop folder, or with one that user-dirs.dirs puts
+// first-run defaults; a home without a desktop folder, or with one that user-dirs.dirs puts
 // elsewhere; a key that someone else made or a first run cut short; several processes
 // at once; a registry that cannot be written.
 #include "extension/settings/first_run.h"
