@@ -158,6 +158,9 @@ TEST_F(OptionsSheetTest, TypedMinutesAreLimitedAndStoredOnlyWithLogOutAfter) {
     WriteNumberSetting(kDBPersistTime, 10);
     Run(kDatabasePage, [&](const Automation& user, HWND sheet) {
       EXPECT_TRUE(user.SetChecked(Item(sheet, c.radio), true));
+      for (int radio : {kStayLoggedInId, kLogOutAfterId, kLoginEachSessionId}) {
+        EXPECT_EQ(user.IsChecked(Item(sheet, radio)), radio == c.radio) << "one group: " << radio;
+      }
       TypeInto(user, sheet, kMinutesEditId, c.typed);
       user.AnswerDialog(sheet, IDOK);
     });

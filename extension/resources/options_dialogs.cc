@@ -76,7 +76,8 @@ DialogTemplate DatabasePage() {
                   Field(kMinutesEditId, 80, 79, 30),
                   DialogItem::Control("", kMinutesUpDownId, UPDOWN_CLASSA, UDS_ALIGNRIGHT | UDS_ARROWKEYS, 110, 79,
                                       10, 12),
-                  Label("minutes of innactivity", 124, 81),
+                  // Not a group's start: the third radio button below is in the group of the first two.
+                  DialogItem::Control("minutes of innactivity", kNoId, "Static", SS_LEFT, 124, 81, 120, 8),
                   DialogItem::AutoRadioButton("Require log in for each browsing session", kLoginEachSessionId, 20, 96,
                                               270, 10),
               });

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <utility>
 #include <string_view>
 
 #include "extension/core/maker_site.h"
@@ -23,6 +25,51 @@ constexpr DWORD kHttpOk = 200;
 
 // Set while a worker exists (and for good after a session that would not open).
 std::atomic<bool> g_query_running{false};
+
+// The worker's thread and session. When the extension is unloaded with a query still
+// under way (a browser closing while the server is slow), the session is closed, which
+// ends the transfer at once, and the worker is waited for, so that it never runs on
+// into a module that is gone.
+class QueryWorkerState {
+ public:
+  ~QueryWorkerState() {
+    HANDLE thread = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (session_ != nullptr) InternetCloseHandle(session_);
+      session_ = nullptr;
+      std::swap(thread, thread_);
+    }
+    if (thread != nullptr) {
+      WaitForSingleObject(thread, kUnloadWait);
+      CloseHandle(thread);
+    }
+  }
+
+  // A new worker's thread; the handle of the one before (which has ended) is closed.
+  void SetThread(HANDLE thread) {
+    std::lock_guard lock(mutex_);
+    if (thread_ != nullptr) CloseHandle(thread_);
+    thread_ = thread;
+  }
+  void SetSession(HINTERNET session) {
+    std::lock_guard lock(mutex_);
+    session_ = session;
+  }
+  // The session to close, unless the unload closed it already.
+  HINTERNET TakeSession() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(session_, nullptr);
+  }
+
+ private:
+  static constexpr DWORD kUnloadWait = 10000;
+  std::mutex mutex_;
+  HANDLE thread_ = nullptr;       // guarded by mutex_
+  HINTERNET session_ = nullptr;   // guarded by mutex_
+};
+
+QueryWorkerState g_worker;
 
 bool ReadNumber(const RegistryKey& key, std::string_view name, DWORD& number) {
   RegistryValue value{std::string(name)};
@@ -64,6 +111,7 @@ DWORD WINAPI QueryWorker(LPVOID) {
   HINTERNET session = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   // No session: the flag stays set, so no other query runs in this process.
   if (session == nullptr) return 0;
+  g_worker.SetSession(session);
   InternetSetStatusCallbackA(session, &IgnoreStatus);
   const std::string address = UpdateInfoUrl();
   HINTERNET url = InternetOpenUrlA(session, address.c_str(), nullptr, 0, 0, 1);
@@ -73,7 +121,7 @@ DWORD WINAPI QueryWorker(LPVOID) {
     if (key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, false)) WriteNumber(key, kGenPromptForUpdate, 1);
   }
   if (url != nullptr) InternetCloseHandle(url);
-  InternetCloseHandle(session);
+  if (HINTERNET open = g_worker.TakeSession()) InternetCloseHandle(open);
   g_query_running = false;
   return 0;
 }
@@ -158,7 +206,7 @@ bool StartUpdateQuery() {
     g_query_running = false;
     return false;
   }
-  CloseHandle(worker);
+  g_worker.SetThread(worker);
   return true;
 }
 

@@ -51,6 +51,13 @@ const CommandSpec kCommands[] = {
      "BUTTON",
      2, 8,
      false, control_commands::Answer},
+    {"sheet", "sheet TITLE STEP... BUTTON",
+     "queue: when the dialog or property sheet TITLE opens, play its STEPs in order, then press BUTTON (OK, "
+     "Cancel); steps: tab=TAB, check=LABEL, uncheck=LABEL (check boxes and radios), pick=LABEL|LINE (the list after "
+     "LABEL), type=LABEL|TEXT (the edit after LABEL, its text replaced), up=LABEL, down=LABEL (the arrows after "
+     "LABEL), browse=LABEL (the Browse button after LABEL; queue choose-folder first), show (print the dialog with "
+     "its current page), expect=TEXT (the dialog as text contains TEXT)",
+     2, 64, false, sheet_commands::Sheet},
     {"choose-folder", "choose-folder PATH", "queue: choose PATH in the next folder chooser", 1, 1, false,
      control_commands::ChooseFolder},
     {"choose-file", "choose-file PATH", "queue: choose PATH in the next open-file dialog", 1, 1, false,

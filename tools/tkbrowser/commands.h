@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/win_types.h"
+
+class Automation;
 class BrowserSession;
 
 using Args = std::vector<std::string>;
@@ -57,6 +60,11 @@ std::string ClickLink(BrowserSession& session, const Args& args);
 }  // namespace page_commands
 
 namespace control_commands {
+// The control of class `class_name` (and with `text`, when given) that a label names:
+// the first such control after the label among its siblings, as a dialog lays a label
+// out before its field. Null when there is none.
+HWND ControlLabelled(const Automation& automation, HWND dialog, const std::string& label,
+                     const std::string& class_name, const std::string& text = "");
 std::string ClickButton(BrowserSession& session, const Args& args);
 std::string ClickArrow(BrowserSession& session, const Args& args);
 std::string Menu(BrowserSession& session, const Args& args);
@@ -68,6 +76,10 @@ std::string HideBar(BrowserSession& session, const Args& args);
 std::string Tree(BrowserSession& session, const Args& args);
 std::string Clipboard(BrowserSession& session, const Args& args);
 }  // namespace control_commands
+
+namespace sheet_commands {
+std::string Sheet(BrowserSession& session, const Args& args);
+}  // namespace sheet_commands
 
 namespace tree_commands {
 std::string Click(BrowserSession& session, const Args& args);
