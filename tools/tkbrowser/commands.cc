@@ -97,6 +97,8 @@ const CommandSpec kCommands[] = {
     {"render", "render", "show the current window as text", 0, 0, false, window_commands::Render},
     {"expect-text", "expect-text TEXT", "the window as text contains TEXT", 1, 1, false, expectations::Text},
     {"expect-clipboard", "expect-clipboard TEXT", "the clipboard's text is TEXT", 1, 1, false, expectations::Clipboard},
+    {"expect-opened", "expect-opened ADDRESS", "the shell has been asked to open ADDRESS (a page the extension opens)",
+     1, 1, false, expectations::Opened},
     {"expect-title", "expect-title TEXT", "the page's title is TEXT", 1, 1, false, expectations::Title},
     {"expect-url", "expect-url TEXT", "the current window's address is TEXT", 1, 1, false, expectations::Url},
     {"expect-field", "expect-field FORM FIELD VALUE",

@@ -94,6 +94,7 @@ std::string Drag(BrowserSession& session, const Args& args);
 namespace expectations {
 std::string Text(BrowserSession& session, const Args& args);
 std::string Clipboard(BrowserSession& session, const Args& args);
+std::string Opened(BrowserSession& session, const Args& args);
 std::string TreeItem(BrowserSession& session, const Args& args);
 std::string NoTreeItem(BrowserSession& session, const Args& args);
 std::string Title(BrowserSession& session, const Args& args);
