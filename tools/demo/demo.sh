@@ -94,6 +94,12 @@ tree-menu "My Database/My Personal Data" "New Item"
 expect-tree "My Database/My Personal Data/Bank account"
 echo "The side panel now:"
 tree
+echo "Pressing Settings: the options sheet opens on its General page; the toolbar labels go off, then OK"
+sheet "Tavisko! Advanced Settings" show "uncheck=Display toolbar text labels" OK
+click-button Settings
+expect-text "[Logout v] image=1 checked nolabel"
+echo "The toolbar was rebuilt at once, its buttons without their labels:"
+render
 SCRIPT
 
 say "The user, played by tkbrowser (the script: $script)"
@@ -112,4 +118,5 @@ echo "  The server and the extension were registered, a database created, and in
 echo "  browser window the user logged in through the dialog, saved a sign-up form, left"
 echo "  the page and filled the form again from the database with one click; in the side"
 echo "  panel the saved form showed under Web Forms, and an item added to My Personal Data"
-echo "  reached the database."
+echo "  reached the database. In the options sheet the toolbar labels were turned off, and"
+echo "  the toolbar showed its buttons without them at once."
