@@ -17,16 +17,9 @@ namespace {
 // One sheet per process at a time.
 std::atomic<bool> g_sheet_open{false};
 
-class SheetOpenFlag {
- public:
-  bool Take() { return !g_sheet_open.exchange(true); }
-  ~SheetOpenFlag() {
-    if (taken_) g_sheet_open = false;
-  }
-  void MarkTaken() { taken_ = true; }
-
- private:
-  bool taken_ = false;
+// Clears the flag when the sheet's call returns, however it returns.
+struct SheetOpenFlagClearer {
+  ~SheetOpenFlagClearer() { g_sheet_open = false; }
 };
 
 void TellToolbarToRebuild() {
@@ -43,9 +36,8 @@ void EnsurePageResources(HINSTANCE module) {
 
 bool ShowOptionsSheet(HINSTANCE module, int start_page) {
   // 1. A second request while the sheet is open does nothing.
-  SheetOpenFlag flag;
-  if (!flag.Take()) return true;
-  flag.MarkTaken();
+  if (g_sheet_open.exchange(true)) return true;
+  const SheetOpenFlagClearer clear_flag;
   if (start_page < 0 || start_page >= kOptionsPageCount) start_page = kGeneralPage;
 
   EnsurePageResources(module);

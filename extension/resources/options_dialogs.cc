@@ -117,34 +117,44 @@ DialogTemplate ContentPage() {
                                  });
 }
 
+// One kind of media on the content pages: its switch, its folder with a Browse button
+// and its type list, from `y` down.
+struct MediaSection {
+  const char* enable_text;
+  int enable_id;
+  const char* folder_label;
+  int path_id;
+  int browse_id;
+  int types_id;
+};
+
+void AddMediaSection(std::vector<DialogItem>& items, const MediaSection& media, int y) {
+  items.push_back(Check(media.enable_text, media.enable_id, 10, y));
+  items.push_back(Label(media.folder_label, 10, y + 16));
+  items.push_back(Field(media.path_id, 10, y + 26, 230));
+  items.push_back(Browse(media.browse_id, 248, y + 25));
+  items.push_back(Label("Download File Types:", 10, y + 44));
+  items.push_back(Field(media.types_id, 10, y + 54, 230));
+}
+
 DialogTemplate VisualPage() {
-  return Page("Visual Content",
-              {
-                  Check("Enable Image Downloading", kImageEnabledId, 10, 8),
-                  Label("Save To Folder:", 10, 24),
-                  Field(kImagePathEditId, 10, 34, 230),
-                  Browse(kImagePathBrowseId, 248, 33),
-                  Label("Download File Types:", 10, 52),
-                  Field(kImageTypesEditId, 10, 62, 230),
-                  DialogItem::Control("", kNoId, "Static", SS_ETCHEDHORZ, 7, 84, 295, 1),
-                  Check("Enable Video File Downloading", kVideoEnabledId, 10, 94),
-                  Label("Current save location:", 10, 110),
-                  Field(kVideoPathEditId, 10, 120, 230),
-                  Browse(kVideoPathBrowseId, 248, 119),
-                  Label("Download File Types:", 10, 138),
-                  Field(kVideoTypesEditId, 10, 148, 230),
-              });
+  std::vector<DialogItem> items;
+  AddMediaSection(items, {"Enable Image Downloading", kImageEnabledId, "Save To Folder:", kImagePathEditId,
+                          kImagePathBrowseId, kImageTypesEditId},
+                  8);
+  items.push_back(DialogItem::Control("", kNoId, "Static", SS_ETCHEDHORZ, 7, 84, 295, 1));
+  AddMediaSection(items, {"Enable Video File Downloading", kVideoEnabledId, "Current save location:",
+                          kVideoPathEditId, kVideoPathBrowseId, kVideoTypesEditId},
+                  94);
+  return Page("Visual Content", std::move(items));
 }
 
 DialogTemplate AudioPage() {
-  return Page("Audio Content", {
-                                   Check("Enable Audio File Downloading", kAudioEnabledId, 10, 8),
-                                   Label("Save To Folder:", 10, 24),
-                                   Field(kAudioPathEditId, 10, 34, 230),
-                                   Browse(kAudioPathBrowseId, 248, 33),
-                                   Label("Download File Types:", 10, 52),
-                                   Field(kAudioTypesEditId, 10, 62, 230),
-                               });
+  std::vector<DialogItem> items;
+  AddMediaSection(items, {"Enable Audio File Downloading", kAudioEnabledId, "Save To Folder:", kAudioPathEditId,
+                          kAudioPathBrowseId, kAudioTypesEditId},
+                  8);
+  return Page("Audio Content", std::move(items));
 }
 
 // The title names this product: a user who is offered its download must not read
