@@ -6,31 +6,20 @@
 //    extension's form walk on DocumentComplete), against parsing it and walking its
 //    fields with the document model alone.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "bench/browser_site.h"
 #include "bench/goals.h"
-#include "bench/home_scope.h"
-#include "extension/settings/first_run.h"
 #include "platform/web/dom/document.h"
-#include "testing/test_http_server.h"
-#include "tools/tkbrowser/browser_windows.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/page_actions.h"
 #include "tools/tkbrowser/window_thread_call.h"
 
-extern char** environ;
-
 namespace {
 
-constexpr std::chrono::seconds kLoadTimeout(60);
 constexpr char kTyped[] = "typed by the benchmark";
 
 // One form "big" of `fields` fields named f0, f1, ...: in every ten, eight text
@@ -55,91 +44,23 @@ std::string FieldsPage(int fields) {
 
 std::string PagePath(int fields) { return "/fields" + std::to_string(fields) + ".html"; }
 
-// The run's home, with the extension registered (by tkregsvr, as a user installs it)
-// and its first-run settings written, and the pages served on loopback. Removed at exit.
-class PageSite {
- public:
-  static PageSite& Get() {
-    static PageSite site;
+// The site with both pages served, the first time it is asked for.
+BrowserSite& FieldsSite() {
+  static BrowserSite& site = [] () -> BrowserSite& {
+    BrowserSite& site = BrowserSite::Get();
+    for (int fields : {20, 20000}) site.Serve(PagePath(fields), FieldsPage(fields));
     return site;
-  }
-  ~PageSite() {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
-  }
-
-  bool ok() const { return ok_; }
-  const std::string& folder() const { return folder_; }
-  std::string Url(int fields) const { return server_.Url(PagePath(fields)); }
-
- private:
-  PageSite() {
-    char pattern[] = "/tmp/tkbench-pages.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder_ = pattern;
-    HomeScope scope(folder_);
-    std::filesystem::create_directory(folder_ + "/Desktop");
-    char* argv[] = {const_cast<char*>(TKREGSVR_PATH), const_cast<char*>(TAVISKO_MODULE_PATH), nullptr};
-    posix_spawn_file_actions_t quiet;  // its report would end up among the results
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = 0;
-    ok_ = posix_spawn(&pid, TKREGSVR_PATH, &quiet, nullptr, argv, environ) == 0 &&
-          waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-          WriteFirstRunDefaults().has_value();
-    posix_spawn_file_actions_destroy(&quiet);
-    for (int fields : {20, 20000}) {
-      TestResponse page;
-      page.content_type = "text/html";
-      page.body = FieldsPage(fields);
-      server_.Serve(PagePath(fields), std::move(page));
-    }
-  }
-
-  std::string folder_;
-  bool ok_ = false;
-  TestHttpServer server_;
-};
-
-// A browser window of the site's home, opened as tkbrowser opens it, for one run of a
-// benchmark.
-class PageWindow {
- public:
-  PageWindow() : home_(PageSite::Get().folder()) {
-    try {
-      windows_.Open("");
-      opened_ = true;
-    } catch (const CommandError&) {
-    }
-  }
-
-  // Loads the page of `fields` fields and waits until it has loaded; false when it
-  // did not.
-  bool Load(int fields) {
-    if (!opened_) return false;
-    try {
-      windows_.Navigate(PageSite::Get().Url(fields));
-      windows_.WaitLoaded(kLoadTimeout);
-      return true;
-    } catch (const CommandError&) {
-      return false;
-    }
-  }
-  BrowserWindows& windows() { return windows_; }
-
- private:
-  HomeScope home_;
-  BrowserWindows windows_;
-  bool opened_ = false;
-};
+  }();
+  return site;
+}
 
 // tkbrowser's `type big fN-1 TEXT` then `expect-field big fN-1 TEXT`, on the window's
 // thread as tkbrowser runs them; timed there, without the call to the thread.
 void BM_TypeAndReadField(benchmark::State& state) {
   const int fields = static_cast<int>(state.range(0));
-  if (!PageSite::Get().ok()) return state.SkipWithError("the extension could not be registered");
-  PageWindow window;
-  if (!window.Load(fields)) return state.SkipWithError("the page did not load");
+  if (!FieldsSite().ok()) return state.SkipWithError("the extension could not be registered");
+  SiteWindow window;
+  if (!window.Load(PagePath(fields))) return state.SkipWithError("the page did not load");
   IWebBrowser2* browser = window.windows().browser();
   const std::string field = "f" + std::to_string(fields - 1);
   for (auto _ : state) {
@@ -169,10 +90,10 @@ BENCHMARK(BM_TypeAndReadField)->Arg(20)->Arg(20000)->UseManualTime()->Unit(bench
 // extension's form walk included.
 void BM_LoadFieldsPageInBrowser(benchmark::State& state) {
   const int fields = static_cast<int>(state.range(0));
-  if (!PageSite::Get().ok()) return state.SkipWithError("the extension could not be registered");
-  PageWindow window;
+  if (!FieldsSite().ok()) return state.SkipWithError("the extension could not be registered");
+  SiteWindow window;
   for (auto _ : state) {
-    if (!window.Load(fields)) {
+    if (!window.Load(PagePath(fields))) {
       state.SkipWithError("the page did not load");
       break;
     }

@@ -7,11 +7,14 @@
 
 // The window text the toolbar control carries; the other components find it by it.
 inline constexpr char kToolbarCtrlWindowText[] = "TaviskoToolbarCtrl";
+// Its window class, by which browser window control finds it.
+inline constexpr char kToolbarCtrlClass[] = "TaviskoToolbarCtrl";
 
 inline constexpr UINT TOOLBAR_SET_HUB = WM_APP + 0x01;           // wParam: hub window
 inline constexpr UINT TOOLBAR_SIDE_PANEL_STATE = WM_APP + 0x03;  // wParam: SidePanelState
 inline constexpr UINT TOOLBAR_CONTENT_DONE = WM_APP + 0x0C;
 inline constexpr UINT TOOLBAR_FORM_STATE = WM_APP + 0x11;        // wParam: FormState
+inline constexpr UINT TOOLBAR_WINDOW_COMMAND = WM_APP + 0x14;  // sent; wParam: BrowserWindowRequest*
 inline constexpr UINT TOOLBAR_REBUILD = WM_APP + 0x15;
 
 // TOOLBAR_SIDE_PANEL_STATE: only exactly kShown counts as shown; any other value is

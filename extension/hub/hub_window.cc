@@ -42,7 +42,9 @@ bool HubWindow::Create(HWND frame, HINSTANCE module) {
   module_ = module;
   RegisterHubClass(module, &HubWindow::WindowProc);
   window_ = CreateWindowExA(0, kHubWindowClass, nullptr, kHubWindowStyle, 0, 0, 0, 0, frame, nullptr, module, this);
-  return window_ != nullptr;
+  if (window_ == nullptr) return false;
+  documents_ = std::make_unique<DocumentSaver>(browser_, window_);
+  return true;
 }
 
 void HubWindow::Destroy() {
@@ -81,6 +83,12 @@ LRESULT HubWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case HUB_SAVE_FORMS:
       SaveForms();
+      return 0;
+    case HUB_DOCUMENT_DEFAULT:
+      documents_->RunDocumentDefault();
+      return 0;
+    case HUB_DOCUMENT_COMMAND:
+      documents_->RunDocumentCommand(wParam);
       return 0;
     case HUB_SHOW_SIDE_PANEL:
       ShowSidePanel(static_cast<SidePanelRequest>(wParam) == SidePanelRequest::kShow);

@@ -3,8 +3,11 @@
 // runs its timers. Everything here runs on the browser window's thread.
 #pragma once
 
+#include <memory>
+
 #include "extension/dbclient/login_state.h"
 #include "extension/hub/toolbar_finder.h"
+#include "extension/pagetools/document_saver.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/win/win_types.h"
 
@@ -72,4 +75,6 @@ class HubWindow {
   FormManager& forms_;
   HINSTANCE module_ = nullptr;
   HWND window_ = nullptr;
+  // The document saver of this window, with the window as its owner; made with it.
+  std::unique_ptr<DocumentSaver> documents_;
 };

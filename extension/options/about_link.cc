@@ -8,7 +8,7 @@
 #include "platform/win/window.h"
 
 namespace {
-const std::string kAddress(kMakerWebSite);
+const std::string kAddress(kMakerHomePage);
 }  // namespace
 
 void MakeAboutLink(HWND page, int id) {

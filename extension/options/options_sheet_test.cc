@@ -279,11 +279,11 @@ TEST_F(OptionsSheetTest, OpensOnItsPageCentredAndTheLinkOpensTheMakersSite) {
          w = FindWindowExA(nullptr, w, TOOLTIPS_CLASSA, nullptr)) {
       if (GetWindow(w, GW_OWNER) == sheet) tip = w;
     }
-    EXPECT_EQ(ToolTipTextFor(tip, page, reinterpret_cast<UINT_PTR>(link)), kMakerWebSite);
+    EXPECT_EQ(ToolTipTextFor(tip, page, reinterpret_cast<UINT_PTR>(link)), kMakerHomePage);
     EXPECT_TRUE(user.Click(link));
     user.AnswerDialog(sheet, IDCANCEL);
   });
-  EXPECT_EQ(RecordedShellOpens(), std::vector<std::string>{std::string(kMakerWebSite)});
+  EXPECT_EQ(RecordedShellOpens(), std::vector<std::string>{std::string(kMakerHomePage)});
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
       {kCmdFill, HUB_FILL_FORMS, 0, Delivery::kPosted},
       {kCmdSave, HUB_SAVE_FORMS, 0, Delivery::kPosted},
       {kCmdExplorer, HUB_SHOW_SIDE_PANEL, 1, Delivery::kSentOther},
+      {kCmdDocument, HUB_DOCUMENT_DEFAULT, 0, Delivery::kPosted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -149,7 +150,8 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
     EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub_, c.message, c.wParam, 0, c.delivery}}));
   }
   // Drop-down requests are taken by the control: the Login arrow opens the logged-out
-  // menu (closed here without a choice), the Document arrow nothing yet.
+  // menu (closed here without a choice), the Document menu's item reaches the hub with
+  // its code, the Content arrow opens nothing yet.
   hub_messages_.Take();
   {
     TestModalHandlers handlers;
@@ -161,9 +163,18 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdLogin));
     EXPECT_NE(menu.find("Open Default Database"), std::string::npos) << menu;
   }
+  {
+    TestModalHandlers handlers;
+    handlers.WhenClass(kMenuWindowClass, [&](const Automation& automation, HWND modal) {
+      EXPECT_TRUE(automation.PickMenuItem(modal, {"Copy Page as HTML"}));
+    });
+    EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdDocument));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !hub_messages_.Of(hub_).empty(); }));
+  EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub_, HUB_DOCUMENT_COMMAND, 3, 0, Delivery::kPosted}}));
   int modal_windows = 0;
   SetModalHook([&](HWND) { ++modal_windows; });
-  EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdDocument));
+  EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdContent));
   SetModalHook({});
   EXPECT_EQ(modal_windows, 0);
   EXPECT_TRUE(PumpUntil([] { return true; }));

@@ -476,6 +476,7 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
        HUB_SHOW_SIDE_PANEL,
        1,
        Delivery::kSent},
+      {"Document", {}, kCmdDocument, HUB_DOCUMENT_DEFAULT, 0, Delivery::kPosted},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -518,7 +519,7 @@ TEST_F(BandTest, SettingsOpensTheOptionsSheetWithoutTheHub) {
   }
 }
 
-TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
+TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndTheMenuArrowsOpenTheirMenus) {
   ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
   HWND control = WindowOf(object);
   HWND reflector = GetParent(control);
@@ -528,8 +529,8 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
   win_test::Pump();
   EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub, HUB_FILL_FORMS, 0, 0, Delivery::kPosted}}));
 
-  // Drop-down requests, clicked and reflected: the Login arrow opens the logged-out menu
-  // (closed without a choice), the other arrows nothing yet.
+  // Drop-down requests, clicked and reflected: the Login, Document and Window arrows open
+  // their menus (closed without a choice), the Content arrow nothing yet.
   auto drop_down = [&](int command) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(control, command)) << command;
     NMTOOLBARA request{};
@@ -537,7 +538,11 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
     request.iItem = command;
     EXPECT_EQ(SendMessageA(reflector, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request)), TBDDRET_DEFAULT);
   };
-  {
+  const std::pair<int, const char*> menus_of[] = {{kCmdLogin, "Open Default Database"},
+                                                  {kCmdDocument, "Save Page as Plain Text"},
+                                                  {kCmdWindow, "Tile all Browser Windows"}};
+  for (const auto& [command, item] : menus_of) {
+    SCOPED_TRACE(item);
     TestModalHandlers handlers;
     std::vector<std::string> menus;
     for (int i = 0; i < 2; ++i) {
@@ -546,13 +551,13 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndOnlyTheLoginArrowOpensAMenu) {
         automation.DismissMenu(modal);
       });
     }
-    drop_down(kCmdLogin);
+    drop_down(command);
     ASSERT_EQ(menus.size(), 2u);
-    for (const std::string& menu : menus) EXPECT_NE(menu.find("Open Default Database"), std::string::npos) << menu;
+    for (const std::string& menu : menus) EXPECT_NE(menu.find(item), std::string::npos) << menu;
   }
   int modal_windows = 0;
   SetModalHook([&](HWND) { ++modal_windows; });
-  for (int command : {kCmdDocument, kCmdContent, kCmdWindow}) drop_down(command);
+  drop_down(kCmdContent);
   SetModalHook({});
   win_test::Pump();
   EXPECT_EQ(modal_windows, 0);

@@ -4,13 +4,18 @@
 #include <string_view>
 
 #include "extension/core/hub_messages.h"
+#include "extension/core/maker_site.h"
 #include "extension/options/options_pages.h"
 #include "extension/options/options_sheet.h"
+#include "extension/pagetools/browser_window_control.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/toolbar/document_menu.h"
 #include "extension/toolbar/login_menu.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_menus.h"
+#include "extension/toolbar/window_menu.h"
+#include "platform/win/shell/shell_open.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/toolbar/bitmap.h"
 #include "platform/win/toolbar/common_controls.h"
@@ -30,7 +35,7 @@ static_assert(kWindowStyle == 0x5600894D);
 constexpr DWORD kExtendedStyle = TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS |
                                  TBSTYLE_EX_HIDECLIPPEDBUTTONS | TBSTYLE_EX_DOUBLEBUFFER;
 constexpr BYTE kEnabledPressed = TBSTATE_ENABLED | TBSTATE_CHECKED;
-constexpr int kCellSize = 16;
+constexpr int kCellSize = kToolbarCellSize;
 constexpr int kLoginPosition = 0;
 constexpr int kFillPosition = 1;
 constexpr int kSavePosition = 2;
@@ -177,10 +182,9 @@ void CToolbarCtrl::UnsubclassRebar() {
 }
 
 void CToolbarCtrl::CreateImageList() {
-  // The artwork's resources. Registering again gives the same shapes, so lists
-  // loaded by earlier controls stay as they are.
-  RegisterBitmapResource(module_, kToolbarStripAlphaId, 16 * kCellSize, kCellSize, 32);
-  RegisterBitmapResource(module_, kToolbarStrip8BitId, 16 * kCellSize, kCellSize, 8);
+  // Registering again gives the same shapes, so lists loaded by earlier controls stay
+  // as they are.
+  RegisterArtwork(module_);
   if (alpha_pictures_) {
     images_ = ImageList_LoadImageA(module_, MAKEINTRESOURCEA(kToolbarStripAlphaId), kCellSize, 0,
                                    CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
@@ -258,10 +262,19 @@ void CToolbarCtrl::AnswerToolTip(NMTTDISPINFOA* request) const {
 }
 
 LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
-  // The options sheet needs no hub.
-  if (LOWORD(wParam) == kCmdSettings) {
-    ShowOptionsSheet(module_, kGeneralPage);
-    return 0;
+  // These need no hub.
+  switch (LOWORD(wParam)) {
+    case kCmdWindow:
+      RunBrowserDefaultAction(window());
+      return 0;
+    case kCmdSettings:
+      ShowOptionsSheet(module_, kGeneralPage);
+      return 0;
+    case kCmdHelp:
+      ShellExecuteA(window(), "open", kMakerSupportPage, nullptr, nullptr, SW_SHOWNORMAL);
+      return 0;
+    default:
+      break;
   }
   // A command before TOOLBAR_SET_HUB goes nowhere.
   if (hub_ == nullptr) return 0;
@@ -275,6 +288,9 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
     case kCmdSave:
       PostMessageA(hub_, HUB_SAVE_FORMS, 0, 0);
       break;
+    case kCmdDocument:
+      PostMessageA(hub_, HUB_DOCUMENT_DEFAULT, 0, 0);
+      break;
     case kCmdExplorer:
       // Sent, so the panel is shown or hidden before the click returns. The button
       // itself follows when the panel reports back (TOOLBAR_SIDE_PANEL_STATE).
@@ -287,10 +303,21 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
   return 0;
 }
 
-// The Login arrow opens the login menus; the other buttons' menus are not part of the
-// extension yet.
 LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA& request) {
-  if (request.iItem == kCmdLogin) ShowLoginMenu(window(), logged_in_, login_, module_);
+  switch (request.iItem) {
+    case kCmdLogin:
+      ShowLoginMenu(window(), logged_in_, login_, module_);
+      break;
+    case kCmdDocument:
+      // Its items go to the hub: before TOOLBAR_SET_HUB they are lost.
+      ShowDocumentMenu(window(), hub_, module_);
+      break;
+    case kCmdWindow:
+      ShowWindowMenu(window(), module_);
+      break;
+    default:
+      break;
+  }
   return TBDDRET_DEFAULT;
 }
 
@@ -339,6 +366,9 @@ LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TOOLBAR_REBUILD:
       Rebuild();
+      return 0;
+    case TOOLBAR_WINDOW_COMMAND:
+      ApplyBrowserWindowRequest(*reinterpret_cast<BrowserWindowRequest*>(wParam), site_.browser());
       return 0;
     case TB_TK_GETSTATETEXT: {
       TBBUTTONINFOA info{};

@@ -1,6 +1,8 @@
 #include "extension/toolbar/toolbar_menus.h"
 
 #include "extension/resources/side_panel_menus.h"
+#include "extension/toolbar/document_menu.h"
+#include "extension/toolbar/window_menu.h"
 
 #include "platform/win/menus/menu_template.h"
 #include "platform/win/toolbar/toolbar.h"
@@ -16,6 +18,8 @@ void RegisterToolbarMenus(HINSTANCE module) {
                                        Item::Item("Open Different Database", kOpenDifferentDatabaseItem),
                                        Item::Item("Create New Database", kCreateNewDatabaseItem), Item::Separator(),
                                        Item::Item("Advanced Settings...", kDatabaseAdvancedSettingsItem)})}});
+  RegisterDocumentMenu(module);
+  RegisterWindowMenu(module);
 }
 
 UINT TrackButtonMenu(HWND toolbar, int command, HINSTANCE module, int menu_id,

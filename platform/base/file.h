@@ -95,6 +95,9 @@ DWORD DeleteFile(const std::string& path);
 
 bool FileExists(const std::string& path);
 
+// Whether `path` is a folder (or a link to one).
+bool FolderExists(const std::string& path);
+
 // Fault injection for tests: after FailFileStepForTesting(n) the n-th following step
 // of the functions above (a create, write, flush, rename or folder flush) fails with
 // ERROR_DISK_FULL, once; making a folder is not a step. n = 0 disarms.

@@ -218,6 +218,10 @@ TEST_F(FileTest, FoldersAndDeletion) {
   EXPECT_EQ(DeleteFile(PathOf("missing")), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(FileExists(PathOf("missing")));
   EXPECT_TRUE(FileExists(sub));
+  EXPECT_TRUE(FolderExists(sub));
+  ASSERT_EQ(ReplaceFileAtomically(PathOf("page.txt"), "x"), ERROR_SUCCESS);
+  EXPECT_FALSE(FolderExists(PathOf("page.txt")));
+  EXPECT_FALSE(FolderExists(PathOf("missing")));
 }
 
 // What stands at a path: a folder (and its mode), a link, a file, or nothing.

@@ -94,6 +94,14 @@ tree-menu "My Database/My Personal Data" "New Item"
 expect-tree "My Database/My Personal Data/Bank account"
 echo "The side panel now:"
 tree
+echo "Selecting two lines of the sign-up page and copying them from the Document menu"
+select-text "First name Last name"
+menu "Document/Copy Selection as plain text"
+echo "Saving the page as plain text from the Document menu; the file's first lines:"
+menu "Document/Save Page as Plain Text"
+show-file "$folder/My Web Docs/Create an account.txt" 9
+echo "The clipboard holds the selection with the page's title, address and the footer:"
+clipboard
 echo "Pressing Settings: the options sheet opens on its General page; the toolbar labels go off, then OK"
 sheet "Tavisko! Advanced Settings" show "uncheck=Display toolbar text labels" OK
 click-button Settings
@@ -118,5 +126,7 @@ echo "  The server and the extension were registered, a database created, and in
 echo "  browser window the user logged in through the dialog, saved a sign-up form, left"
 echo "  the page and filled the form again from the database with one click; in the side"
 echo "  panel the saved form showed under Web Forms, and an item added to My Personal Data"
-echo "  reached the database. In the options sheet the toolbar labels were turned off, and"
-echo "  the toolbar showed its buttons without them at once."
+echo "  reached the database. The sign-up page was saved as a text file in My Web Docs and a"
+echo "  selection of it copied, with its title and address, to the clipboard. In the options"
+echo "  sheet the toolbar labels were turned off, and the toolbar showed its buttons without"
+echo "  them at once."

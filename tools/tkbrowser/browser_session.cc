@@ -66,7 +66,12 @@ std::string BrowserSession::Render() {
   std::string text;
   for (HWND modal : ModalWindowsOver(frame)) text += "Open over the window:\n" + RenderWindow(modal);
   text += RenderWindow(frame);
-  return text + OnWindowThread(frame, [browser] { return RenderPage(browser); });
+  try {
+    return text + OnWindowThread(frame, [browser] { return RenderPage(browser); });
+  } catch (const CommandError&) {
+    // Closed while it was shown, as after "Close all Browser Windows".
+    return text + "the window has closed\n";
+  }
 }
 
 void BrowserSession::Finish() {

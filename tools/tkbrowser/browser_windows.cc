@@ -25,6 +25,18 @@ void StartLoad(IWebBrowser2* browser, const std::string& url) {
   if (FAILED(hr)) throw CommandError("navigating to " + url + " failed (" + HresultText(hr) + ")");
 }
 
+// Where the frame stands on the screen and how it is shown: "at 10,10 600x500" and
+// "minimised" or "maximised" when it is.
+std::string FramePlacement(HWND frame) {
+  RECT r{};
+  GetWindowRect(frame, &r);
+  std::string text = "at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                     std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+  if (IsIconic(frame)) text += " minimised";
+  if (IsZoomed(frame)) text += " maximised";
+  return text;
+}
+
 }  // namespace
 
 BrowserWindows::~BrowserWindows() {
@@ -100,9 +112,14 @@ std::string BrowserWindows::List() {
     IWebBrowser2* browser = windows_[i].window.browser.Get();
     text += std::to_string(i + 1) + (i == current_ ? " * " : "   ") + "\"" +
             BrowserText(browser, &IWebBrowser::get_LocationName) + "\" " +
-            BrowserText(browser, &IWebBrowser::get_LocationURL) + "\n";
+            BrowserText(browser, &IWebBrowser::get_LocationURL) + " " + FramePlacement(windows_[i].window.frame) + "\n";
   }
   return text.empty() ? "no windows\n" : text;
+}
+
+size_t BrowserWindows::Count() {
+  Prune();
+  return windows_.size();
 }
 
 HWND BrowserWindows::frame() { return Current().window.frame; }

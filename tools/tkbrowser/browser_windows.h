@@ -33,8 +33,11 @@ class BrowserWindows {
   void Select(size_t number);
   // Quits window `number` (0: the current one); the newest window left becomes current.
   void Close(size_t number);
-  // One line per window: its number, "*" for the current one, its title and address.
+  // One line per window: its number, "*" for the current one, its title, address, place
+  // and size on the screen, and "minimised" or "maximised" when it is.
   std::string List();
+  // How many windows are still open.
+  size_t Count();
 
   // The current window's frame and browser. Throw CommandError when no window is open.
   HWND frame();

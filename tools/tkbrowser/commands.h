@@ -49,6 +49,7 @@ std::string WaitReady(BrowserSession& session, const Args& args);
 std::string Render(BrowserSession& session, const Args& args);
 std::string Advance(BrowserSession& session, const Args& args);
 std::string SleepFor(BrowserSession& session, const Args& args);
+std::string Bars(BrowserSession& session, const Args& args);
 }  // namespace window_commands
 
 namespace page_commands {
@@ -68,6 +69,8 @@ HWND ControlLabelled(const Automation& automation, HWND dialog, const std::strin
 std::string ClickButton(BrowserSession& session, const Args& args);
 std::string ClickArrow(BrowserSession& session, const Args& args);
 std::string Menu(BrowserSession& session, const Args& args);
+std::string ShowMenu(BrowserSession& session, const Args& args);
+std::string Opened(BrowserSession& session, const Args& args);
 std::string Answer(BrowserSession& session, const Args& args);
 std::string ChooseFolder(BrowserSession& session, const Args& args);
 std::string ChooseFile(BrowserSession& session, const Args& args);
@@ -101,4 +104,8 @@ std::string Title(BrowserSession& session, const Args& args);
 std::string Url(BrowserSession& session, const Args& args);
 std::string Field(BrowserSession& session, const Args& args);
 std::string NoDialog(BrowserSession& session, const Args& args);
+std::string Windows(BrowserSession& session, const Args& args);
+std::string File(BrowserSession& session, const Args& args);
+std::string NoFile(BrowserSession& session, const Args& args);
+std::string ShowFile(BrowserSession& session, const Args& args);
 }  // namespace expectations

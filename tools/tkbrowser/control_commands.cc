@@ -1,5 +1,6 @@
 // The commands on the window's controls and on the modal windows they open.
 #include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/win/dialogs/file_dialog.h"
 #include "platform/win/dialogs/folder_chooser.h"
 #include "platform/win/menus/menu.h"
+#include "platform/win/shell/shell_open.h"
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/window.h"
 #include "tools/tkbrowser/browser_session.h"
@@ -40,6 +42,13 @@ void QueueChooser(BrowserSession& session, const std::string& command, const std
                                     RenderWindow(modal));
         automation.Cancel(modal);
       });
+}
+
+// Clicks what opens the button's menu: the arrow of a drop-down button, or the button.
+bool ClickForMenu(const Automation& automation, const ToolbarButtonRef& button) {
+  bool arrow = (button.style & BTNS_DROPDOWN) && !(button.style & BTNS_WHOLEDROPDOWN);
+  return arrow ? automation.ClickToolbarDropDown(button.toolbar, button.command)
+               : automation.ClickToolbarButton(button.toolbar, button.command);
 }
 
 std::string ShowBrowserBar(BrowserSession& session, const std::string& clsid, bool show) {
@@ -88,12 +97,34 @@ std::string Menu(BrowserSession& session, const Args& args) {
                                     " but it has not:\n" + RenderWindow(modal));
         automation.DismissMenu(modal);
       });
-  bool arrow = (button.style & BTNS_DROPDOWN) && !(button.style & BTNS_WHOLEDROPDOWN);
-  bool clicked = arrow ? session.automation().ClickToolbarDropDown(button.toolbar, button.command)
-                       : session.automation().ClickToolbarButton(button.toolbar, button.command);
+  bool clicked = ClickForMenu(session.automation(), button);
   // A handler that no menu took is withdrawn, so it cannot answer a later menu.
   if (!session.handlers().Withdraw(description) && clicked) return "";
   throw CommandError("expected a menu to open from the button \"" + path[0] + "\" but none did");
+}
+
+// Opens the menu as Menu does and closes it again without a choice, giving what it showed.
+std::string ShowMenu(BrowserSession& session, const Args& args) {
+  HWND frame = session.windows().frame();
+  ToolbarButtonRef button = FindToolbarButton(session.automation(), frame, args[0]);
+  static std::atomic<int> serial{0};
+  std::string description = "show-menu " + args[0] + " #" + std::to_string(++serial);
+  auto shown = std::make_shared<std::string>();
+  session.handlers().When(
+      description, [](HWND modal) { return IsMenu(modal); },
+      [shown](const Automation& automation, HWND modal) {
+        *shown = RenderWindow(modal);
+        automation.DismissMenu(modal);
+      });
+  bool clicked = ClickForMenu(session.automation(), button);
+  if (!session.handlers().Withdraw(description) && clicked) return *shown;
+  throw CommandError("expected a menu to open from the button \"" + args[0] + "\" but none did");
+}
+
+std::string Opened(BrowserSession&, const Args&) {
+  std::string text;
+  for (const std::string& address : RecordedShellOpens()) text += address + "\n";
+  return text.empty() ? "nothing was opened\n" : text;
 }
 
 HWND ControlLabelled(const Automation& automation, HWND dialog, const std::string& label,

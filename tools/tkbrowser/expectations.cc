@@ -3,8 +3,10 @@
 // moment before it counts as failed.
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "platform/base/text.h"
@@ -45,6 +47,14 @@ std::string Expect(const std::function<std::optional<std::string>()>& failure) {
 std::optional<std::string> Differs(const std::string& what, const std::string& expected, const std::string& actual) {
   if (actual == expected) return std::nullopt;
   return "expected " + what + " " + QuoteValue(expected) + " but it is " + QuoteValue(actual);
+}
+
+std::optional<std::string> FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace
@@ -127,6 +137,50 @@ std::string Field(BrowserSession& session, const Args& args) {
     std::string value = OnWindowThread(frame, [&] { return ReadField(browser, args[0], args[1]); });
     return Differs("field \"" + args[1] + "\" of form \"" + args[0] + "\" to be", args[2], value);
   });
+}
+
+std::string Windows(BrowserSession& session, const Args& args) {
+  const size_t expected = static_cast<size_t>(ParseNumber(args[0], "COUNT"));
+  return Expect([&]() -> std::optional<std::string> {
+    const size_t open = session.windows().Count();
+    if (open == expected) return std::nullopt;
+    return "expected " + std::to_string(expected) + " windows open but there are " + std::to_string(open) + ":\n" +
+           session.windows().List();
+  });
+}
+
+std::string File(BrowserSession&, const Args& args) {
+  return Expect([&]() -> std::optional<std::string> {
+    std::optional<std::string> text = FileText(args[0]);
+    if (!text) return "expected the file " + QuoteValue(args[0]) + " but there is none";
+    return Differs("the file " + QuoteValue(args[0]) + " to hold", args[1], *text);
+  });
+}
+
+// Checked at once: a script waits for something that comes after the save first.
+std::string NoFile(BrowserSession&, const Args& args) {
+  if (FileText(args[0])) throw CommandError("expected no file " + QuoteValue(args[0]) + " but there is one");
+  return "ok\n";
+}
+
+std::string ShowFile(BrowserSession&, const Args& args) {
+  std::string shown;
+  Expect([&]() -> std::optional<std::string> {
+    std::optional<std::string> text = FileText(args[0]);
+    if (!text) return "there is no file " + QuoteValue(args[0]);
+    shown = *text;
+    return std::nullopt;
+  });
+  if (args.size() > 1) {
+    size_t end = 0;
+    for (auto lines = static_cast<size_t>(ParseNumber(args[1], "LINES")); lines > 0 && end < shown.size(); --lines) {
+      const size_t line_end = shown.find('\n', end);
+      end = line_end == std::string::npos ? shown.size() : line_end + 1;
+    }
+    shown.resize(end);
+  }
+  if (!shown.empty() && shown.back() != '\n') shown += '\n';
+  return shown;
 }
 
 std::string NoDialog(BrowserSession&, const Args&) {

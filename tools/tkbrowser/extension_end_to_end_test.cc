@@ -37,7 +37,9 @@
 #include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/win/window.h"
 #include "testing/test_home.h"
+#include "testing/test_http_server.h"
 #include "testing/test_program.h"
+#include "tools/common/words.h"
 #include "tools/tksite/site_server.h"
 
 extern char** environ;
@@ -858,6 +860,329 @@ TEST_F(ExtensionEndToEndTest, NavigatingAFrameForgetsTheFormsSoSaveStoresNothing
   window.browser.Reset();
   EXPECT_EQ(WaitForSingleObject(window.thread, 10000), WAIT_OBJECT_0);
   CloseHandle(window.thread);
+}
+
+// --- The Document button and menu: pages saved into the folder the settings name, and
+// pages and selections copied to the clipboard, as the user finds them.
+class DocumentEndToEndTest : public ExtensionEndToEndTest {
+ protected:
+  // The folder the first run named in DocSavePath.
+  fs::path Docs() const { return home() / "Desktop" / "Tavisko" / "My Web Docs"; }
+  std::string Doc(const std::string& name) const { return (Docs() / name).string(); }
+
+  static void DeleteSetting(std::string_view name) {
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, false));
+    key.DeleteValue(name);
+  }
+  static std::optional<std::string> FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // A script line that expects the file `path` to hold `text`, quoted for the script.
+  static std::string ExpectFile(const std::string& path, const std::string& text) {
+    return "expect-file " + QuoteValue(path) + " " + QuoteValue(text) + "\n";
+  }
+  static std::string ExpectClipboard(const std::string& text) { return "expect-clipboard " + QuoteValue(text) + "\n"; }
+  static std::string Menu(const std::string& item) { return "menu " + QuoteValue("Document/" + item) + "\n"; }
+};
+
+const std::string kFooter = "\n\n-- Orvane's Tavisko : http://www.orvane.example/\n\n";
+
+// One block per document, the inline frame's after the separator; each text ends with
+// the footer, which each "Length:" counts. The file is named after the title: what a
+// name cannot hold is dropped from its first 24 characters, and a page without a title
+// is "no title".
+TEST_F(DocumentEndToEndTest, SavingAsTextWritesABlockPerDocumentNamedAfterTheTitle) {
+  const std::string separator =
+      "\n------------------------------ HTML Frame Seperation ------------------------------\n";
+  struct Case {
+    const char* page;
+    const char* file;
+    std::string text;
+  } cases[] = {
+      {"/iframe.html", "An inline frame.txt",
+       "An inline frame\nLink:  " + Url("/iframe.html") + "\nLength:  134 Characters\n\n"
+       "An inline frame\n\nText before the inline frame.\n\nNote\n\nText after the inline frame." + kFooter +
+           separator + "Inside the inline frame\nLink:  " + Url("/iframe-inner.html") +
+           "\nLength:  103 Characters\n\nText inside the inline frame.\n\nE-mail\n\nDaily Weekly" + kFooter},
+      {"/untitled.html", "no title.txt",
+       "\nLink:  " + Url("/untitled.html") + "\nLength:  93 Characters\n\n"
+       "A page without a title.\n\nIts second line." + kFooter},
+      {"/dropped-title.html", "Q&A ab c de fg.txt",
+       "Q&A: <a/b> \"c\" d.e? f*g|h\\i:jk\nLink:  " + Url("/dropped-title.html") + "\nLength:  97 Characters\n\n"
+       "A title a file name cannot take as it stands." + kFooter},
+      {"/empty.html", "Empty page.txt", "Empty page\nLink:  " + Url("/empty.html") + "\nLength:  52 Characters\n\n" + kFooter},
+  };
+  std::string script;
+  for (const Case& c : cases) script += Open(c.page) + Menu("Save Page as Plain Text") + ExpectFile(Doc(c.file), c.text);
+  Succeed(script);
+  std::vector<std::string> saved;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Docs())) saved.push_back(entry.path().filename());
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (Words{"An inline frame.txt", "Empty page.txt", "Q&A ab c de fg.txt", "no title.txt"}));
+}
+
+// Each of the six codes, from its menu item and from the Document button when it is
+// the stored default; the selection is the two paragraphs' words.
+TEST_F(DocumentEndToEndTest, EachDocumentActionReachesItsFileOrTheClipboard) {
+  const std::string selection = "select-text 'A page without a title. Its second'\n";
+  const std::string page_text = "A page without a title.\r\n\r\nIts second line." + kFooter;
+  const std::string page_html = "\n<p>A page without a title.</p>\n<p>Its second line.</p>\n\n\n";
+  const std::string header = "\nLink: " + Url("/untitled.html") + "\n\n";
+  struct Case {
+    int code;
+    const char* item;
+    std::string check;  // script lines that see the action's result
+  } cases[] = {
+      {0, "Save Page as Plain Text", "show-file " + QuoteValue(Doc("no title.txt")) + "\n"},
+      {1, "Save Page as HTML", "show-file " + QuoteValue(Doc("no title.html")) + "\n"},
+      {2, "Copy Page as Plain Text", ExpectClipboard(page_text)},
+      {3, "Copy Page as HTML", ExpectClipboard(page_html)},
+      {4, "Copy Selection as plain text",
+       ExpectClipboard(header + "A page without a title.\n\nIts second" + kFooter)},
+      {5, "Copy Selection as HTML",
+       ExpectClipboard(header + "<p>A page without a title.</p>\n<p>Its second</p>" + kFooter)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    for (bool from_button : {false, true}) {
+      fs::remove_all(Docs());
+      fs::create_directory(Docs());
+      WriteNumberSetting(kDocDefaultOption, static_cast<DWORD>(c.code));
+      Succeed(Open("/untitled.html") + selection + (from_button ? "click-button Document\n" : Menu(c.item)) +
+              c.check);
+      if (c.code == 1) {
+        EXPECT_NE(FileText(Docs() / "no title.html").value_or("").find("<p>Its second line.</p>"), std::string::npos);
+      }
+    }
+  }
+}
+
+// A text file that exists is replaced only when the user says Yes to "File Exists"; an
+// HTML file is replaced without a question. The saves after a No show that it was
+// answered before they ran.
+TEST_F(DocumentEndToEndTest, SavingAsTextAsksBeforeReplacingAFileAndHtmlDoesNot) {
+  const std::string text_file = Doc("no title.txt"), html_file = Doc("no title.html");
+  std::ofstream(text_file) << "old text";
+  std::ofstream(html_file) << "old html";
+  const std::string question = "The file '" + text_file + "' already exists, overwrite?";
+  Succeed(Open("/untitled.html") + Menu("Save Page as Plain Text") + "expect-text " + QuoteValue(question) + "\n" +
+          "answer 'File Exists' No\n" + Menu("Save Page as HTML") + "expect-no-dialog\n" +
+          "show-file " + QuoteValue(html_file) + "\n" + ExpectFile(text_file, "old text") +
+          "answer 'File Exists' Yes\n" + Menu("Save Page as Plain Text") + "expect-no-dialog\n");
+  EXPECT_NE(FileText(html_file).value_or("").find("A page without a title."), std::string::npos);
+  EXPECT_NE(FileText(text_file).value_or("").find("A page without a title."), std::string::npos);
+  // Only the two files: the replacements left no temporary file behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Docs()), fs::directory_iterator()), 2);
+}
+
+// With "Always Prompt For Location" on, the two saves ask for the folder and keep the
+// one chosen; a cancelled chooser saves nothing; the copies never ask.
+TEST_F(DocumentEndToEndTest, AlwaysPromptAsksForTheFolderOfTheTwoSavesOnly) {
+  WriteNumberSetting(kDocPromptPathFlag, 1);
+  const fs::path chosen = home() / "Chosen";
+  fs::create_directory(chosen);
+  Succeed(Open("/untitled.html") + "choose-folder " + QuoteValue(chosen.string()) + "\n" +
+          Menu("Save Page as Plain Text") + "show-file " + QuoteValue((chosen / "no title.txt").string()) + "\n" +
+          "answer 'Browse For Folder' Cancel\n" + Menu("Save Page as HTML") + "expect-no-dialog\n" +
+          Menu("Copy Page as HTML") + ExpectClipboard("\n<p>A page without a title.</p>\n<p>Its second line.</p>\n\n\n") +
+          "expect-no-dialog\n");
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), chosen.string());
+  EXPECT_FALSE(fs::exists(chosen / "no title.html"));
+  EXPECT_TRUE(fs::is_empty(Docs()));
+}
+
+// No folder set: the page goes to "My Web Docs" on the desktop, never to the root of the
+// file system; when that folder is missing as well the user is asked, and a cancel
+// saves nothing.
+TEST_F(DocumentEndToEndTest, WithoutASaveFolderPagesGoToTheDataFolderOrWhereTheUserSays) {
+  WriteTextSetting(kDocSavePath, "");
+  Succeed(Open("/untitled.html") + Menu("Save Page as Plain Text") + "show-file " + QuoteValue(Doc("no title.txt")) +
+          "\n");
+  EXPECT_FALSE(fs::exists("/no title.txt"));
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), "");
+
+  fs::remove_all(Docs());
+  const fs::path chosen = home() / "Chosen";
+  fs::create_directory(chosen);
+  Succeed(Open("/untitled.html") + "answer 'Browse For Folder' Cancel\n" + Menu("Save Page as HTML") +
+          "expect-no-dialog\nchoose-folder " + QuoteValue(chosen.string()) + "\n" + Menu("Save Page as Plain Text") +
+          "show-file " + QuoteValue((chosen / "no title.txt").string()) + "\n");
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), chosen.string());
+  EXPECT_FALSE(fs::exists(chosen / "no title.html"));
+}
+
+// The selection's line breaks are doubled (a blank line stays one blank line); with
+// formatting on, the title, the address and the footer stand around it; nothing
+// selected is "No text selection found.".
+TEST_F(DocumentEndToEndTest, CopiedSelectionsDoubleTheirLineBreaksAndCarryTheHeaderWhenFormatted) {
+  const std::string header = "Selection\nLink: " + Url("/selection.html") + "\n\n";
+  struct Case {
+    const char* what;
+    DWORD formatting;
+    const char* item;
+    std::string selection;
+    std::string copied;
+  } cases[] = {
+      {"two paragraphs", 0, "Copy Selection as plain text", "bold words and italic ones. The second",
+       "bold words and italic ones.\n\nThe second"},
+      {"list items", 0, "Copy Selection as plain text", "One Two Three", "One\n\nTwo\n\nThree"},
+      {"formatted", 1, "Copy Selection as plain text", "One Two", header + "One\n\nTwo" + kFooter},
+      {"formatted HTML", 1, "Copy Selection as HTML", "The second paragraph follows it. One",
+       header + "<p id=\"second\">The second paragraph follows it.</p>\n<ul id=\"list\">\n<li>One</li></ul>" + kFooter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteNumberSetting(kDocEnableFormatting, c.formatting);
+    Succeed(Open("/selection.html") + "select-text " + QuoteValue(c.selection) + "\n" + Menu(c.item) +
+            ExpectClipboard(c.copied));
+  }
+  Succeed(Open("/selection.html") + Menu("Copy Selection as HTML") +
+          "expect-text 'Dialog \"Tavisko!\"'\nexpect-text 'No text selection found.'\nanswer 'Tavisko!' OK\n"
+          "expect-no-dialog\n");
+}
+
+// While a window's page has not answered yet, its document is empty: copying it
+// replaces what the clipboard held with the footer alone as text, and with empty text
+// as HTML.
+TEST_F(DocumentEndToEndTest, CopyingAPageThatHasNotArrivedCopiesItsEmptyBody) {
+  TestHttpServer slow;
+  TestResponse held;
+  held.content_type = "text/html";
+  held.pace = TestResponse::Pace::kHold;
+  slow.Serve("/held.html", held);
+  const std::pair<const char*, std::string> cases[] = {{"Copy Page as Plain Text", kFooter},
+                                                       {"Copy Page as HTML", ""}};
+  for (const auto& [item, copied] : cases) {
+    SCOPED_TRACE(item);
+    Succeed(Open("/untitled.html") + Menu("Copy Page as Plain Text") + "expect-no-dialog\nopen " +
+            slow.Url("/held.html") + "\n" + Menu(item) + ExpectClipboard(copied));
+  }
+}
+
+// The Document menu checks the prompt flag and the default action as stored, storing 1
+// and 5 when they are missing; its items toggle the flag and set the save folder. The
+// button, with no default stored, saves the page as text.
+TEST_F(DocumentEndToEndTest, DocumentMenuShowsAndChangesTheStoredSettings) {
+  PipedBrowser browser;
+  ASSERT_TRUE(browser.started());
+  ASSERT_TRUE(browser.Run(Open("/untitled.html"))) << browser.output();
+  DeleteSetting(kDocPromptPathFlag);
+  DeleteSetting(kDocDefaultOption);
+  size_t shown = browser.output().size();
+  ASSERT_TRUE(browser.Run("show-menu Document\nexpect-no-dialog\n")) << browser.output();
+  EXPECT_NE(browser.output().find("[x] Copy Selection as HTML\n---\n[x] Always Prompt For Location\n", shown),
+            std::string::npos)
+      << browser.output();
+  EXPECT_EQ(ReadSetting(kDocPromptPathFlag).number(), 1u);
+  EXPECT_EQ(ReadSetting(kDocDefaultOption).number(), 5u);
+
+  const fs::path chosen = home() / "Chosen";
+  fs::create_directory(chosen);
+  ASSERT_TRUE(browser.Run(Menu("Always Prompt For Location") + "choose-folder " + QuoteValue(chosen.string()) + "\n" +
+                          Menu("Set Save Location...") + "expect-no-dialog\n"))
+      << browser.output();
+  EXPECT_EQ(ReadSetting(kDocPromptPathFlag).number(), 0u);
+  EXPECT_EQ(ReadSetting(kDocSavePath).text(), chosen.string());
+  shown = browser.output().size();
+  ASSERT_TRUE(browser.Run("show-menu Document\nexpect-no-dialog\n")) << browser.output();
+  EXPECT_NE(browser.output().find("\nAlways Prompt For Location\n", shown), std::string::npos) << browser.output();
+
+  DeleteSetting(kDocDefaultOption);
+  ASSERT_TRUE(browser.Run("click-button Document\nshow-file " + QuoteValue((chosen / "no title.txt").string()) + "\n"))
+      << browser.output();
+  EXPECT_EQ(browser.Finish(), 0) << browser.output();
+}
+
+// --- The Window button and menu on every browser window of the process, with a second
+// browser process beside it whose windows the requests never reach.
+class WindowControlEndToEndTest : public ExtensionEndToEndTest {
+ protected:
+  // The places and states of the windows as tkbrowser's windows lists them, in its
+  // order: "10,10 600x500", with " minimised" when it is.
+  static std::vector<std::string> Placements(const std::string& listing) {
+    static const std::regex line(R"( at (-?\d+,-?\d+ \d+x\d+(?: minimised)?)\n)");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it)
+      found.push_back((*it)[1]);
+    return found;
+  }
+  // The output of the last "windows" that `script` ran.
+  std::string LastListing(const std::string& script) {
+    Outcome run = RunScript(script + "echo windows:\nwindows\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out.substr(run.out.rfind("windows:\n"));
+  }
+  std::string Windows(int count) const {
+    std::string script;
+    for (int i = 0; i < count; ++i) script += Open(i % 2 ? "/index.html" : "/empty.html");
+    return script;
+  }
+};
+
+// Five windows, all minimised first: the cascade restores them and lays them out from
+// the screen's corner in steps of 25, each 600 by 500, while the other process's
+// window stays where it was.
+TEST_F(WindowControlEndToEndTest, TileRestoresAndCascadesEveryWindowOfTheProcess) {
+  PipedBrowser other;
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.Run(Open("/index.html"))) << other.output();
+  const std::string listing = LastListing(Windows(5) + "menu 'Window/Minimize all Browser Windows'\n" +
+                                          "menu 'Window/Tile all Browser Windows'\n");
+  std::vector<std::string> placed = Placements(listing);
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(placed, (Words{"10,10 600x500", "110,110 600x500", "35,35 600x500", "60,60 600x500", "85,85 600x500"}))
+      << listing;
+  const size_t before = other.output().size();
+  ASSERT_TRUE(other.Run("windows\nexpect-windows 1\n")) << other.output();
+  EXPECT_EQ(Placements(other.output().substr(before)), Words{"0,0 800x600"}) << other.output();
+  EXPECT_EQ(other.Finish(), 0);
+}
+
+// Minimise reaches every window; "Close all" closes them all, the one it was chosen in
+// too; BrowserDefaultAction 32 on the Window button closes all but the clicked one's.
+// The other process keeps its windows.
+TEST_F(WindowControlEndToEndTest, MinimiseAndCloseReachEveryWindowOfTheProcess) {
+  PipedBrowser other;
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.Run(Open("/index.html") + Open("/empty.html"))) << other.output();
+
+  const std::string minimised = LastListing(Windows(3) + "menu 'Window/Minimize all Browser Windows'\n");
+  EXPECT_EQ(Placements(minimised), Words(3, "0,0 800x600 minimised")) << minimised;
+  Succeed(Windows(3) + "menu 'Window/Close all Browser Windows'\nexpect-windows 0\n");
+  WriteNumberSetting(kBrowserDefaultAction, 32);
+  const std::string kept = LastListing(Windows(3) + "window 2\nclick-button Window\nexpect-windows 1\n");
+  EXPECT_NE(kept.find(Url("/index.html") + " at "), std::string::npos) << kept;
+
+  ASSERT_TRUE(other.Run("expect-windows 2\n")) << other.output();
+  EXPECT_EQ(other.Finish(), 0);
+}
+
+// "Show Browser User Interfaces" brings back the four bars and resizing in every window;
+// the Window button does it as well when BrowserDefaultAction cannot be read, and does
+// nothing for a value that names no operation.
+TEST_F(WindowControlEndToEndTest, ShowInterfacesBringsBackTheBarsOfEveryWindow) {
+  const std::string hidden = "expect-text 'Tavisko Browser\" not resizable'\n";
+  const std::string shown = "expect-text '[Edit id=40963'\nexpect-text 'Status: Done'\n";
+  const std::string bare = Open("/index.html") + "bars off\n" + Open("/empty.html") + "bars off\n";
+  Succeed(bare + "menu 'Window/Show Browser User Interfaces'\n" + shown + "window 1\n" + shown);
+  WriteNumberSetting(kBrowserDefaultAction, 3);
+  Succeed(bare + "click-button Window\nexpect-no-dialog\nwindow 1\n" + hidden);
+  RegistryKey key;
+  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, false));
+  key.DeleteValue(kBrowserDefaultAction);
+  Succeed(bare + "click-button Window\nwindow 1\n" + shown);
+}
+
+// Help opens the support page on the maker's site.
+TEST_F(WindowControlEndToEndTest, HelpOpensTheSupportPage) {
+  Outcome run = RunScript(Open("/index.html") + "click-button Help\necho opened:\nopened\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("opened:\nhttp://www.orvane.example/tavisko/support.html\n"), std::string::npos) << run.out;
 }
 
 // --- The first run as a user meets it: a fresh home where the extension is registered

@@ -64,7 +64,9 @@ class OptionsEndToEndTest : public ::testing::Test {
 };
 
 // The Settings button and the Tools menu open the General page, the database menu's
-// "Advanced Settings..." the database page; one entry's sheet closed, the next opens.
+// "Advanced Settings..." the database page, the Document menu's two items the Document
+// page and the Window menu's "Set Default Button Action..." the Browser Controls page;
+// one entry's sheet closed, the next opens.
 TEST_F(OptionsEndToEndTest, EveryEntryPointOpensItsPage) {
   ASSERT_EQ(RunProgram(TKDBSVR_PROGRAM, {"/RegServer"}).status, 0);
   const std::string db = home_.path() + "/MyTKDB.xml";
@@ -74,7 +76,11 @@ TEST_F(OptionsEndToEndTest, EveryEntryPointOpensItsPage) {
           "menu 'Tools/Tavisko! Options...'\n" +
           "answer 'Database Login' Login 'File Path:=" + db + "' 'Password:=" + kPassword + "'\n" +
           "click-button Login\n" + "expect-text '[Logout v]'\n" + kSheet + "'expect=| [Tavisko Database] |' Cancel\n" +
-          "menu 'Logout/Advanced Settings...'\n" + "expect-no-dialog\n");
+          "menu 'Logout/Advanced Settings...'\n" +
+          kSheet + "'expect=| [Document] |' Cancel\n" + "menu 'Document/Set Default Button Action...'\n" +
+          kSheet + "'expect=| [Document] |' Cancel\n" + "menu 'Document/Advanced Settings...'\n" +
+          kSheet + "'expect=| [Browser Controls] |' Cancel\n" + "menu 'Window/Set Default Button Action...'\n" +
+          "expect-no-dialog\n");
 }
 
 // OK after a look at every page writes back what was read, but for the button string's

@@ -345,6 +345,13 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "expect-no-tree PATH",
                               "[image=N], its image index",
                               "expect-no-dialog",
+                              "expect-windows COUNT",
+                              "expect-file PATH TEXT",
+                              "expect-no-file PATH",
+                              "show-file PATH [LINES]",
+                              "show-menu BUTTON",
+                              "opened",
+                              "bars on|off",
                               "echo TEXT",
                               "--script FILE",
                               "--manual-clock",
@@ -404,7 +411,7 @@ TEST_F(TkbrowserTest, PipedCommandsGoOnAfterAFailure) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "error: the page does not contain \"not on the page\"\n");
   EXPECT_NE(run.out.find("Selection: \"Front page\""), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("1 * \"Welcome\" " + Url("/index.html") + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 * \"Welcome\" " + Url("/index.html") + " at "), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("tkbrowser> "), std::string::npos) << "no prompt without a terminal";
 }
 

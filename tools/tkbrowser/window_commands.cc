@@ -86,4 +86,16 @@ std::string SleepFor(BrowserSession&, const Args& args) {
   return "";
 }
 
+std::string Bars(BrowserSession& session, const Args& args) {
+  if (args[0] != "on" && args[0] != "off") throw CommandError("bars takes on or off, not \"" + args[0] + "\"");
+  IWebBrowser2* browser = session.windows().browser();
+  const VARIANT_BOOL on = args[0] == "on" ? VARIANT_TRUE : VARIANT_FALSE;
+  browser->put_MenuBar(on);
+  browser->put_ToolBar(on ? 1 : 0);
+  browser->put_AddressBar(on);
+  browser->put_StatusBar(on);
+  browser->put_Resizable(on);
+  return "";
+}
+
 }  // namespace window_commands

@@ -44,6 +44,8 @@ constexpr SiteFile kSiteFiles[] = {
     {"/selection.html", kHtml},
     {"/tricky.html", kHtml},
     {"/empty.html", kHtml},
+    {"/untitled.html", kHtml},
+    {"/dropped-title.html", kHtml},
     {"/media/level1.html", kHtml},
     {"/media/level2.html", kHtml},
     {"/media/level3.html", kHtml},

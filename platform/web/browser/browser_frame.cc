@@ -89,6 +89,18 @@ bool HasShownChild(HWND window) {
   return false;
 }
 
+// The frame's line of a rendering: its class and title as any window shows them, then
+// what a user sees of its state when it is not the usual one.
+std::string FrameText(HWND frame) {
+  char title[512] = "";
+  GetWindowTextA(frame, title, sizeof title);
+  std::string text = std::string(kFrameClass) + " \"" + title + "\"";
+  if (IsIconic(frame)) text += " minimised";
+  if (IsZoomed(frame)) text += " maximised";
+  if (!(GetWindowLongPtrA(frame, GWL_STYLE) & WS_THICKFRAME)) text += " not resizable";
+  return text + "\n";
+}
+
 }  // namespace
 
 std::unique_ptr<BrowserFrame> BrowserFrame::Create() {
@@ -269,6 +281,9 @@ LRESULT BrowserFrame::FrameProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
         if (self->browser_->get_LocationURL(url.Receive()) == S_OK && url.Length() > 0)
           self->browser_->StartNavigation(Utf16ToUtf8(url.View()));
       }
+      return 0;
+    case WM_TK_RENDERTEXT:
+      if (lparam) *reinterpret_cast<std::string*>(lparam) += FrameText(hwnd);
       return 0;
     case WM_DESTROY:
       if (self) self->Close();
