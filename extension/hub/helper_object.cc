@@ -12,6 +12,7 @@
 #include "extension/hub/toolbar_finder.h"
 #include "extension/pagetools/content_walker.h"
 #include "extension/settings/first_run.h"
+#include "extension/update/update_check.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/type_info.h"
 #include "platform/web/browser/web_browser.h"
@@ -226,6 +227,10 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
 
   // 10. The hidden document that loads the content walk's linked pages.
   content_.CreatePageLoader();
+
+  // 11. The update check: a query every 29 days, and the prompt when one found a newer
+  // build.
+  CheckForUpdateOnAttach(hub_->window());
 
   // 12. The login-expiry check.
   hub_->ArmLoginExpiry();

@@ -9,6 +9,7 @@
 #include "extension/forms/form_manager.h"
 #include "extension/forms/form_walk.h"
 #include "extension/settings/first_run.h"
+#include "extension/update/update_check.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
@@ -116,6 +117,11 @@ LRESULT HubWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (wParam == kLoginExpiryTimer) {
         CheckLogin();
+        return 0;
+      }
+      if (wParam == kUpdatePromptTimer) {
+        KillTimer(window_, kUpdatePromptTimer);
+        ShowUpdateDialog(module_, GetActiveWindow());
         return 0;
       }
       break;

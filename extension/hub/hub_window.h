@@ -18,6 +18,9 @@ inline constexpr DWORD kHubWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS
 // The first run: about a second after an attach that finds it not finished.
 inline constexpr UINT_PTR kFirstRunTimer = 11;
 inline constexpr UINT kFirstRunDelay = 1000;
+// Timer 12 (kUpdatePromptTimer, extension/update/update_check.h) shows the update
+// dialog once, two seconds after an attach that found a newer build noted.
+
 // The login-expiry check, for the life of the window; it also notices a login that
 // another process ended.
 inline constexpr UINT_PTR kLoginExpiryTimer = 13;

@@ -16,6 +16,9 @@
 #include "extension/core/module_ids.h"
 #include "platform/com/class_factory.h"
 #include "platform/web/host/extension_contracts.h"
+#include "platform/win/automation/gtest_modal_handlers.h"
+#include "platform/win/dialogs/dialog.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -201,10 +204,21 @@ TEST_F(OptionsObjectTest, QueryStatusReportsEveryCommandEnabled) {
   EXPECT_EQ(command_->QueryStatus(nullptr, 1, nullptr, nullptr), E_POINTER);
 }
 
-TEST_F(OptionsObjectTest, ExecRefusesEveryCommandUntilTheOptionsSheetExists) {
+// Whatever the command, the sheet opens on its first page; Exec returns when it is
+// closed, with the sheet's report (true: 1).
+TEST_F(OptionsObjectTest, ExecOpensTheOptionsSheetOnItsFirstPage) {
+  TestHome home;
+  TestModalHandlers user;
   const GUID group = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
-  EXPECT_EQ(command_->Exec(nullptr, 0, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(command_->Exec(&group, 99, OLECMDEXECOPT_PROMPTUSER, nullptr, nullptr), E_NOTIMPL);
+  for (const GUID* command_group : {static_cast<const GUID*>(nullptr), &group}) {
+    std::string shown;
+    user.WhenTitled("Tavisko! Advanced Settings", [&](const Automation& automation, HWND sheet) {
+      shown = RenderWindow(sheet);
+      automation.AnswerDialog(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(command_->Exec(command_group, command_group ? 99 : 0, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr), 1);
+    EXPECT_NE(shown.find("Tabs: [General] | Tavisko Database"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "extension/core/interfaces.h"
 #include "extension/core/module_lock.h"
+#include "extension/module/module_state.h"
+#include "extension/options/options_pages.h"
+#include "extension/options/options_sheet.h"
 #include "platform/web/host/extension_contracts.h"
 
 namespace {
@@ -20,9 +23,11 @@ class CBHOTaviskoOptions final : public ComObject<IBHOTaviskoOptions, IOleComman
     return S_OK;
   }
 
-  // Any group and command opens the options sheet. The sheet is not in the module yet,
-  // so Exec refuses rather than report a sheet it did not show.
-  HRESULT Exec(const GUID*, DWORD, DWORD, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+  // Any group and command opens the options sheet on its first page and returns when
+  // it closes: 1 when the sheet reports true (it always does), else 0.
+  HRESULT Exec(const GUID*, DWORD, DWORD, VARIANT*, VARIANT*) override {
+    return ShowOptionsSheet(ModuleInstance(), kGeneralPage) ? 1 : 0;
+  }
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The first run of the extension for a user: the settings key, the data folders on the
-// desktop and the thirty settings with their defaults. The hub runs it about a second
+// desktop and the first-run settings with their defaults. The hub runs it about a second
 // after attaching to a browser while the first run has not finished.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The first run in a fresh home: the settings key, the desktop, the data folders and the
-// thirty defaults; a home without a desktop folder, or with one that user-dirs.dirs puts
+// first-run defaults; a home without a desktop folder, or with one that user-dirs.dirs puts
 // elsewhere; a key that someone else made or a first run cut short; several processes
 // at once; a registry that cannot be written.
 #include "extension/settings/first_run.h"
@@ -120,12 +120,12 @@ TEST(FirstRunTest, AKeyMadeElsewhereOrAFirstRunCutShortIsCompleted) {
   struct Case {
     const char* name;
     size_t written;     // the first settings in order, with their defaults
-    bool last_as_text;  // and the last one as text, where a number belongs
+    bool last_wrong;    // and the last one of the other kind
   } cases[] = {
       {"a key the toolbar band made", 0, false},
       {"a first run cut short", 15, false},
-      {"every setting but the last", 29, false},
-      {"the last setting of the wrong kind", 29, true},
+      {"every setting but the last", kFirstRunSettings.size() - 1, false},
+      {"the last setting of the wrong kind", kFirstRunSettings.size() - 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,10 +136,14 @@ TEST(FirstRunTest, AKeyMadeElsewhereOrAFirstRunCutShortIsCompleted) {
       ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true));
       ASSERT_TRUE(key.CreateSubKey(kToolbarSubKey, RegistryKey::Mode::ReadWrite));
       for (size_t i = 0; i < c.written; ++i) ASSERT_TRUE(key.Write(FirstRunValue(kFirstRunSettings[i], data_folder)));
-      if (c.last_as_text) {
-        RegistryValue text{std::string(kFirstRunSettings.back().name)};
-        text.SetText("10");
-        ASSERT_TRUE(key.Write(text));
+      if (c.last_wrong) {
+        RegistryValue wrong{std::string(kFirstRunSettings.back().name)};
+        if (kFirstRunSettings.back().kind == SettingKind::Number) {
+          wrong.SetText("10");
+        } else {
+          wrong.SetNumber(10);
+        }
+        ASSERT_TRUE(key.Write(wrong));
       }
     }
     const DWORD user_choice = 1;  // GenDisableUpdateChecks: never check, where the default is 0

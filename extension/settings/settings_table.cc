@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "extension/core/maker_site.h"
+
 namespace {
 
 constexpr FirstRunSetting Number(std::string_view name, DWORD value) {
@@ -18,7 +20,7 @@ constexpr FirstRunSetting Folder(std::string_view name, std::string_view suffix)
 
 }  // namespace
 
-const std::array<FirstRunSetting, 30> kFirstRunSettings = {
+const std::array<FirstRunSetting, 31> kFirstRunSettings = {
     Number(kGenDisableUpdateChecks, 0),
     Number(kGenDisplayToolbarLabels, 1),
     Number(kGenDisplayProductLabel, 1),
@@ -49,6 +51,8 @@ const std::array<FirstRunSetting, 30> kFirstRunSettings = {
     Number(kDBEnableAutoLogin, 0),
     Number(kDBPersistLoginInfo, 3),
     Number(kDBPersistTime, 10),
+    // The maker's reserved host: nothing leaves the machine until a user names a real one.
+    Text(kGenUpdateHost, kMakerHost),
 };
 
 RegistryValue FirstRunValue(const FirstRunSetting& setting, std::string_view data_folder) {

@@ -11,7 +11,8 @@
 
 inline constexpr std::string_view kSettingsKeyPath = "HKEY_CURRENT_USER\\Software\\Orvane\\Tavisko";
 
-// Written at first run, in this order.
+// Written at first run, in this order: the thirty values of the product's first run,
+// then the update host.
 inline constexpr std::string_view kGenDisableUpdateChecks = "GenDisableUpdateChecks";
 inline constexpr std::string_view kGenDisplayToolbarLabels = "GenDisplayToolbarLabels";
 inline constexpr std::string_view kGenDisplayProductLabel = "GenDisplayProductLabel";
@@ -42,6 +43,8 @@ inline constexpr std::string_view kDBEnableDisplayValues = "DBEnableDisplayValue
 inline constexpr std::string_view kDBEnableAutoLogin = "DBEnableAutoLogin";
 inline constexpr std::string_view kDBPersistLoginInfo = "DBPersistLoginInfo";
 inline constexpr std::string_view kDBPersistTime = "DBPersistTime";
+// The host of the maker's web server that the update check asks (host, or host:port).
+inline constexpr std::string_view kGenUpdateHost = "GenUpdateHost";
 
 // Absent until their owners first write them.
 inline constexpr std::string_view kGenLastUpdateCheckTime = "GenLastUpdateCheckTime";  // Number
@@ -65,7 +68,7 @@ struct FirstRunSetting {
   bool in_data_folder;
 };
 
-extern const std::array<FirstRunSetting, 30> kFirstRunSettings;
+extern const std::array<FirstRunSetting, 31> kFirstRunSettings;
 
 // The value that the first run writes for `setting`, given the data folder (which
 // has no trailing separator). Without a data folder (empty), a folder setting is empty.

@@ -49,6 +49,7 @@ TEST(SettingsTableTest, FirstRunSettingsAndTheirDefaults) {
       {"DBEnableAutoLogin", N, 0, ""},
       {"DBPersistLoginInfo", N, 3, ""},
       {"DBPersistTime", N, 10, ""},
+      {"GenUpdateHost", T, 0, "www.orvane.example"},
   };
   ASSERT_EQ(kFirstRunSettings.size(), std::size(expected));
   for (size_t i = 0; i < kFirstRunSettings.size(); ++i) {

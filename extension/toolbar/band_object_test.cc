@@ -23,6 +23,7 @@
 #include "platform/web/host/memory_stream.h"
 #include "platform/win/automation/automation.h"
 #include "platform/win/automation/gtest_modal_handlers.h"
+#include "platform/win/dialogs/dialog.h"
 #include "platform/win/menus/menu.h"
 #include "platform/win/window.h"
 #include "testing/message_recorder.h"
@@ -477,7 +478,6 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
        1,
        Delivery::kSent},
       {"Document", {}, kCmdDocument, HUB_DOCUMENT_DEFAULT, 0, Delivery::kPosted},
-      {"Settings", {}, kCmdSettings, 0, 0, Delivery::kSent},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -492,6 +492,30 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
     std::vector<Recorded> expected;
     if (c.hub_message != 0) expected.push_back({hub, c.hub_message, c.wParam, 0, c.delivery});
     EXPECT_EQ(hub_messages_.Take(), expected);
+    DestroyWindow(hub);
+  }
+}
+
+// Settings opens the options sheet on its first page itself, with or without a hub,
+// and tells the hub nothing.
+TEST_F(BandTest, SettingsOpensTheOptionsSheetWithoutTheHub) {
+  ComPtr<IDeskBand> object = MakeSited(Band::kToolbar);
+  HWND control = WindowOf(object);
+  TestModalHandlers handlers;
+  for (bool with_hub : {false, true}) {
+    SCOPED_TRACE(with_hub ? "with a hub" : "before the hub");
+    HWND hub = MakeHub();
+    if (with_hub) SendMessageA(control, TOOLBAR_SET_HUB, reinterpret_cast<WPARAM>(hub), 0);
+    hub_messages_.Take();
+    std::string shown;
+    handlers.WhenTitled("Tavisko! Advanced Settings", [&](const Automation& user, HWND sheet) {
+      shown = RenderWindow(sheet);
+      user.AnswerDialog(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(automation_.ClickToolbarButton(control, kCmdSettings));
+    win_test::Pump();
+    EXPECT_NE(shown.find("Tabs: [General]"), std::string::npos) << shown;
+    EXPECT_TRUE(hub_messages_.Take().empty());
     DestroyWindow(hub);
   }
 }

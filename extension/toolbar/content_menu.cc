@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "extension/core/hub_messages.h"
+#include "extension/options/options_pages.h"
+#include "extension/options/options_sheet.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/toolbar/toolbar_buttons.h"
@@ -80,6 +82,7 @@ bool ShowContentMenu(HWND toolbar, HWND hub, HINSTANCE module) {
     case kDefaultDepthThreeItem: Store(key, kContentWalkDepth, 3); break;
     case kContentPromptItem: Store(key, kContentPromptPath, prompt == 1 ? 0 : 1); break;
     case kCreateSubDirectoriesItem: Store(key, kContentSaveSubFolders, sub_folders == 1 ? 0 : 1); break;
+    case kContentAdvancedSettingsItem: ShowOptionsSheet(module, kGeneralContentPage); break;
     default: break;
   }
   return false;

@@ -23,7 +23,7 @@ void RegisterContentMenu(HINSTANCE module);
 
 // Shows the menu below the Content button of `toolbar` with the stored settings
 // checked (storing 1 for each that is missing) and runs the chosen item; a search
-// item posts HUB_CONTENT_START to `hub` with its depth code. Nothing is shown when the
-// settings key cannot be opened. "Advanced Settings..." does nothing yet: the options
-// sheet is not part of the extension. True when a walk was asked for.
+// item posts HUB_CONTENT_START to `hub` with its depth code, "Advanced Settings..." opens
+// the options sheet at its General Content page. Nothing is shown when the settings key
+// cannot be opened. True when a walk was asked for.
 bool ShowContentMenu(HWND toolbar, HWND hub, HINSTANCE module);

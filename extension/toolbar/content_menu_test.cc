@@ -97,8 +97,9 @@ TEST_F(ContentMenuTest, ChecksTheStoredSettingsAndStoresWhatIsPicked) {
       {"toggles off", {{kContentWalkDepth, 2}, {kContentPromptPath, 1}, {kContentSaveSubFolders, 1}},
        {"Create Sub Directories"}, {"[x] Two Pages", "[x] Create Sub Directories", "[x] Always Prompt For Location"},
        {{kContentSaveSubFolders, 0}, {kContentPromptPath, 1}}},
-      {"advanced settings do nothing yet", {{kContentWalkDepth, 1}, {kContentPromptPath, 0}, {kContentSaveSubFolders, 0}},
-       {"Advanced Settings..."}, {"[x] One Page"}, {{kContentWalkDepth, 1}, {kContentPromptPath, 0}}},
+      {"the depth item of the setting", {{kContentWalkDepth, 1}, {kContentPromptPath, 0}, {kContentSaveSubFolders, 0}},
+       {"Set Default Button Search Depth", "Two Pages"}, {"[x] One Page"},
+       {{kContentWalkDepth, 2}, {kContentPromptPath, 0}, {kContentSaveSubFolders, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

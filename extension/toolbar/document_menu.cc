@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "extension/core/hub_messages.h"
+#include "extension/options/options_pages.h"
+#include "extension/options/options_sheet.h"
 #include "extension/pagetools/choose_folder.h"
 #include "extension/pagetools/document_codes.h"
 #include "extension/settings/registry_key.h"
@@ -83,8 +85,11 @@ void ShowDocumentMenu(HWND toolbar, HWND hub, HINSTANCE module) {
       return;
     }
   }
+  if (item == kDocumentDefaultActionItem || item == kDocumentAdvancedSettingsItem) {
+    ShowOptionsSheet(module, kDocumentPage);
+    return;
+  }
   if (item != kDocumentPromptItem && item != kDocumentSaveLocationItem) return;
-  // The options sheet's items (default action, advanced settings) open nothing yet.
   if (!key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadWrite, true)) return;
   if (item == kDocumentPromptItem) {
     StoreNumber(key, kDocPromptPathFlag, ReadOrStore(key, kDocPromptPathFlag, kPromptWhenMissing) == 1 ? 0 : 1);

@@ -24,5 +24,6 @@ void RegisterDocumentMenu(HINSTANCE module);
 // Shows the menu below the Document button of `toolbar`, checked as the settings stand
 // (DocPromptPathFlag and DocDefaultOption; a missing one is stored as 1 and 5 first),
 // and runs the chosen item: an action is posted to `hub` as HUB_DOCUMENT_COMMAND with its
-// code. No menu when the settings key cannot be opened.
+// code; the default action and the advanced settings open the options sheet on its
+// Document page. No menu when the settings key cannot be opened.
 void ShowDocumentMenu(HWND toolbar, HWND hub, HINSTANCE module);

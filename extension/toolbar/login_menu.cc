@@ -1,6 +1,8 @@
 #include "extension/toolbar/login_menu.h"
 
 #include "extension/dbclient/login_dialog.h"
+#include "extension/options/options_pages.h"
+#include "extension/options/options_sheet.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_menus.h"
 
@@ -21,6 +23,9 @@ void RunLoginMenuItem(UINT item, LoginState& login, HINSTANCE module) {
       break;
     case kCloseDatabaseItem:
       LogOut(login);
+      break;
+    case kDatabaseAdvancedSettingsItem:
+      ShowOptionsSheet(module, kDatabasePage);
       break;
     default:
       break;

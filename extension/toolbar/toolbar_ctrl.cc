@@ -5,6 +5,8 @@
 
 #include "extension/core/hub_messages.h"
 #include "extension/core/maker_site.h"
+#include "extension/options/options_pages.h"
+#include "extension/options/options_sheet.h"
 #include "extension/pagetools/browser_window_control.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
@@ -265,6 +267,9 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case kCmdWindow:
       RunBrowserDefaultAction(window());
+      return 0;
+    case kCmdSettings:
+      ShowOptionsSheet(module_, kGeneralPage);
       return 0;
     case kCmdHelp:
       ShellExecuteA(window(), "open", kMakerSupportPage, nullptr, nullptr, SW_SHOWNORMAL);

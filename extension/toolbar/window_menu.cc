@@ -1,5 +1,7 @@
 #include "extension/toolbar/window_menu.h"
 
+#include "extension/options/options_pages.h"
+#include "extension/options/options_sheet.h"
 #include "extension/pagetools/browser_window_control.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_menus.h"
@@ -30,9 +32,10 @@ void ShowWindowMenu(HWND toolbar, HINSTANCE module) {
     case kCloseWindowsItem:
       RunBrowserWindowOperation(toolbar, kCloseAll);
       break;
+    case kBrowserDefaultActionItem:
+      ShowOptionsSheet(module, kBrowserControlsPage);
+      break;
     default:
-      // "Set Default Button Action..." opens the options sheet, which is not part of
-      // the extension yet.
       break;
   }
 }

@@ -17,5 +17,6 @@ inline constexpr UINT kBrowserDefaultActionItem = 259;
 void RegisterWindowMenu(HINSTANCE module);
 
 // Shows the menu below the Window button of `toolbar` and runs the chosen operation on
-// behalf of that toolbar control.
+// behalf of that toolbar control; "Set Default Button Action..." opens the options sheet
+// on its Browser Controls page.
 void ShowWindowMenu(HWND toolbar, HINSTANCE module);

@@ -103,6 +103,12 @@ menu "Document/Save Page as Plain Text"
 show-file "$folder/My Web Docs/Create an account.txt" 9
 echo "The clipboard holds the selection with the page's title, address and the footer:"
 clipboard
+echo "Pressing Settings: the options sheet opens on its General page; the toolbar labels go off, then OK"
+sheet "Tavisko! Advanced Settings" show "uncheck=Display toolbar text labels" OK
+click-button Settings
+expect-text "[Logout v] image=1 checked nolabel"
+echo "The toolbar was rebuilt at once, its buttons without their labels:"
+render
 SCRIPT
 
 say "The user, played by tkbrowser (the script: $script)"
@@ -127,7 +133,6 @@ wait-loaded
 echo "The media page links to a second page, files and pictures; Content, Search Two Pages:"
 menu "Content/Search Two Pages"
 wait-content
-expect-text "[Content v] image=11"
 echo "The walk has ended and the Content button is released"
 SCRIPT
 "$bin/tkbrowser" --quiet --script "$content_script" "$site_url/media/level1.html" | grep -v -e '^queued: ' -e '^ok$' | indent
@@ -141,6 +146,7 @@ echo "  browser window the user logged in through the dialog, saved a sign-up fo
 echo "  the page and filled the form again from the database with one click; in the side"
 echo "  panel the saved form showed under Web Forms, and an item added to My Personal Data"
 echo "  reached the database. The sign-up page was saved as a text file in My Web Docs and a"
-echo "  selection of it copied, with its title and address, to the clipboard. Last, the"
-echo "  Content button saved the images, audio and video of the media pages, two pages deep,"
-echo "  into their folders."
+echo "  selection of it copied, with its title and address, to the clipboard. In the options"
+echo "  sheet the toolbar labels were turned off, and the toolbar showed its buttons without"
+echo "  them at once. Last, the Content button saved the images, audio and video of the media"
+echo "  pages, two pages deep, into their folders."

@@ -44,6 +44,11 @@ std::string BrowserSession::Execute(const std::vector<std::string>& words) {
     throw CommandError(message);
   }
   ThrowDialogFailures();
+  {
+    std::lock_guard<std::mutex> lock(failures_mutex_);
+    reply = views_ + reply;
+    views_.clear();
+  }
   if (command->shows_window && !quiet_) reply += Render();
   return reply;
 }
@@ -83,6 +88,11 @@ void BrowserSession::Finish() {
 void BrowserSession::ReportDialogFailure(const std::string& message) {
   std::lock_guard<std::mutex> lock(failures_mutex_);
   failures_.push_back(message);
+}
+
+void BrowserSession::ReportDialogView(const std::string& text) {
+  std::lock_guard<std::mutex> lock(failures_mutex_);
+  views_ += text;
 }
 
 std::vector<std::string> BrowserSession::TakeDialogFailures() {

@@ -43,6 +43,9 @@ class BrowserSession {
   // Notes a modal window that went wrong (no answer, or the answer did not fit); the
   // command running now, else the next one, fails with `message`. Any thread.
   void ReportDialogFailure(const std::string& message);
+  // Notes what a modal window's answer shows the user (a sheet's page as text): it
+  // begins the reply of the command running now, else of the next one. Any thread.
+  void ReportDialogView(const std::string& text);
 
  private:
   // The failures reported since the last call, oldest first.
@@ -54,6 +57,7 @@ class BrowserSession {
   const bool quiet_;
   std::mutex failures_mutex_;
   std::vector<std::string> failures_;  // guarded by failures_mutex_
+  std::string views_;                  // guarded by failures_mutex_
   const Automation automation_;
   // Before the windows: a window that shows a dialog while closing is still answered.
   ModalHandlers handlers_;

@@ -25,7 +25,7 @@ const CommandSpec kCommands[] = {
      "wait-loaded, then wait until the extension's first run has finished and its toolbar is shown", 0, 0, true,
      window_commands::WaitReady},
     {"wait-content", "wait-content",
-     "wait until the Content button's walk has ended (the button no longer shows \"downloading\")", 0, 0, true,
+     "wait until the Content button's walk has ended (the button is no longer pressed)", 0, 0, true,
      window_commands::WaitContent},
     {"windows", "windows", "list the windows (* marks the current one) with their places, sizes and states", 0, 0, false, window_commands::Windows},
     {"window", "window N", "make window N (from 1, as windows lists them) current", 1, 1, true,
@@ -58,6 +58,13 @@ const CommandSpec kCommands[] = {
      "BUTTON",
      2, 8,
      false, control_commands::Answer},
+    {"sheet", "sheet TITLE STEP... BUTTON",
+     "queue: when the dialog or property sheet TITLE opens, play its STEPs in order, then press BUTTON (OK, "
+     "Cancel); steps: tab=TAB, check=LABEL, uncheck=LABEL (check boxes and radios), pick=LABEL|LINE (the list after "
+     "LABEL), type=LABEL|TEXT (the edit after LABEL, its text replaced), up=LABEL, down=LABEL (the arrows after "
+     "LABEL), browse=LABEL (the Browse button after LABEL; queue choose-folder first), show (print the dialog with "
+     "its current page), expect=TEXT (the dialog as text contains TEXT)",
+     2, 64, false, sheet_commands::Sheet},
     {"choose-folder", "choose-folder PATH", "queue: choose PATH in the next folder chooser", 1, 1, false,
      control_commands::ChooseFolder},
     {"choose-file", "choose-file PATH", "queue: choose PATH in the next open-file dialog", 1, 1, false,
@@ -101,6 +108,8 @@ const CommandSpec kCommands[] = {
     {"render", "render", "show the current window as text", 0, 0, false, window_commands::Render},
     {"expect-text", "expect-text TEXT", "the window as text contains TEXT", 1, 1, false, expectations::Text},
     {"expect-clipboard", "expect-clipboard TEXT", "the clipboard's text is TEXT", 1, 1, false, expectations::Clipboard},
+    {"expect-opened", "expect-opened ADDRESS", "the shell has been asked to open ADDRESS (a page the extension opens)",
+     1, 1, false, expectations::Opened},
     {"expect-title", "expect-title TEXT", "the page's title is TEXT", 1, 1, false, expectations::Title},
     {"expect-url", "expect-url TEXT", "the current window's address is TEXT", 1, 1, false, expectations::Url},
     {"expect-field", "expect-field FORM FIELD VALUE",

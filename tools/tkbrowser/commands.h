@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/win_types.h"
+
+class Automation;
 class BrowserSession;
 
 using Args = std::vector<std::string>;
@@ -59,6 +62,11 @@ std::string ClickLink(BrowserSession& session, const Args& args);
 }  // namespace page_commands
 
 namespace control_commands {
+// The control of class `class_name` (and with `text`, when given) that a label names:
+// the first such control after the label among its siblings, as a dialog lays a label
+// out before its field. Null when there is none.
+HWND ControlLabelled(const Automation& automation, HWND dialog, const std::string& label,
+                     const std::string& class_name, const std::string& text = "");
 std::string ClickButton(BrowserSession& session, const Args& args);
 std::string ClickArrow(BrowserSession& session, const Args& args);
 std::string Menu(BrowserSession& session, const Args& args);
@@ -73,6 +81,10 @@ std::string Tree(BrowserSession& session, const Args& args);
 std::string Clipboard(BrowserSession& session, const Args& args);
 }  // namespace control_commands
 
+namespace sheet_commands {
+std::string Sheet(BrowserSession& session, const Args& args);
+}  // namespace sheet_commands
+
 namespace tree_commands {
 std::string Click(BrowserSession& session, const Args& args);
 std::string DoubleClick(BrowserSession& session, const Args& args);
@@ -86,6 +98,7 @@ std::string Drag(BrowserSession& session, const Args& args);
 namespace expectations {
 std::string Text(BrowserSession& session, const Args& args);
 std::string Clipboard(BrowserSession& session, const Args& args);
+std::string Opened(BrowserSession& session, const Args& args);
 std::string TreeItem(BrowserSession& session, const Args& args);
 std::string NoTreeItem(BrowserSession& session, const Args& args);
 std::string Title(BrowserSession& session, const Args& args);

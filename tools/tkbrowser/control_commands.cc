@@ -127,12 +127,12 @@ std::string Opened(BrowserSession&, const Args&) {
   return text.empty() ? "nothing was opened\n" : text;
 }
 
-// The edit that a label names: the first "Edit" after the label among its siblings, as
-// a dialog lays a label out before its field.
-HWND EditLabelled(const Automation& automation, HWND dialog, const std::string& label) {
+HWND ControlLabelled(const Automation& automation, HWND dialog, const std::string& label,
+                     const std::string& class_name, const std::string& text) {
   HWND control = automation.FindControlByText(dialog, label);
   while (control != nullptr && (control = GetWindow(control, GW_HWNDNEXT)) != nullptr)
-    if (automation.ClassName(control) == WC_EDITA) return control;
+    if (automation.ClassName(control) == class_name && (text.empty() || automation.Text(control) == text))
+      return control;
   return nullptr;
 }
 
@@ -148,7 +148,7 @@ std::string Answer(BrowserSession& session, const Args& args) {
       [&session, title = args[0]](HWND modal) { return session.automation().Text(modal) == title; },
       [&session, title = args[0], button = args[1], fields](const Automation& automation, HWND modal) {
         for (const auto& [label, text] : fields) {
-          HWND edit = EditLabelled(automation, modal, label);
+          HWND edit = ControlLabelled(automation, modal, label, WC_EDITA);
           if (edit == nullptr) {
             session.ReportDialogFailure("expected the window \"" + title + "\" to have a field labelled \"" + label +
                                         "\" but it has not:\n" + RenderWindow(modal));

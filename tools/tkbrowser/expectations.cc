@@ -1,6 +1,7 @@
 // The expectations of scripts. The windows change on their own threads (a page that is
 // still loading, a timer that fires after `advance`), so each is checked again for a
 // moment before it counts as failed.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
+#include "platform/win/shell/shell_open.h"
 #include "tools/tkbrowser/browser_session.h"
 #include "tools/tkbrowser/command_error.h"
 #include "tools/tkbrowser/commands.h"
@@ -70,6 +72,17 @@ std::string Clipboard(BrowserSession& session, const Args& args) {
     std::optional<std::string> text = session.automation().ClipboardText();
     if (!text) return "expected the clipboard to hold " + QuoteValue(args[0]) + " but it holds no text";
     return Differs("the clipboard to hold", args[0], *text);
+  });
+}
+
+std::string Opened(BrowserSession&, const Args& args) {
+  return Expect([&]() -> std::optional<std::string> {
+    std::vector<std::string> opened = RecordedShellOpens();
+    if (std::find(opened.begin(), opened.end(), args[0]) != opened.end()) return std::nullopt;
+    std::string list;
+    for (const std::string& address : opened) list += "\n  " + address;
+    return "expected the shell to have been asked to open " + QuoteValue(args[0]) + " but it was asked for " +
+           (opened.empty() ? std::string("nothing") : list);
   });
 }
 

@@ -1,9 +1,11 @@
 // The commands on windows, loading and time.
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "extension/settings/first_run.h"
+#include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/win/window.h"
 #include "tools/tkbrowser/browser_session.h"
@@ -83,17 +85,18 @@ std::string Advance(BrowserSession& session, const Args& args) {
 
 // Real time, also under the manual clock: the windows' threads and the network go on
 // meanwhile.
-// The Content button shows "downloading" while its walk runs.
+// The Content button stays pressed while its walk runs.
 std::string WaitContent(BrowserSession& session, const Args&) {
-  auto deadline = std::chrono::steady_clock::now() + kContentTimeout;
+  const HWND frame = session.windows().frame();
+  const auto deadline = std::chrono::steady_clock::now() + kContentTimeout;
   for (;;) {
-    const std::string shown = session.Render();
-    const size_t button = shown.find("[Content");
-    if (button != std::string::npos && shown.substr(button, shown.find('\n', button) - button).find("downloading") ==
-                                           std::string::npos)
-      return "";
+    const HWND toolbar = session.automation().FindControlByClass(frame, kToolbarCtrlClass);
+    const std::optional<ToolbarButtonState> button =
+        toolbar != nullptr ? session.automation().ToolbarButton(toolbar, kCmdContent) : std::nullopt;
+    if (!button) throw CommandError("the window has no Content button");
+    if ((button->state & TBSTATE_CHECKED) == 0) return "";
     if (std::chrono::steady_clock::now() >= deadline)
-      throw CommandError("the content walk has not ended; the window shows:\n" + shown);
+      throw CommandError("the content walk has not ended; the window shows:\n" + session.Render());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

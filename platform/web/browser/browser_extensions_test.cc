@@ -10,6 +10,9 @@
 #include "platform/web/browser/browser_test_support.h"
 #include "platform/web/host/rebar_messages.h"
 #include "platform/web/host/test_extension/test_extension.h"
+#include "platform/win/automation/modal_handlers.h"
+#include "platform/win/menus/menu.h"
+#include "platform/win/toolbar/toolbar.h"
 #include "testing/server_registration.h"
 
 namespace {
@@ -67,6 +70,29 @@ TEST_F(BrowserExtensionsTest, TwoWindowsOnTwoThreadsEachLoadTheRegisteredExtensi
     EXPECT_EQ(Count(calls, "helper SetSite"), 2) << "attached, then detached on close";
     EXPECT_EQ(Count(calls, "toolbar CloseDW"), 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu bar's Tools button lists the registered Tools-menu items; the one picked
+// runs its command in the window's thread, with its status text in the status bar.
+TEST_F(BrowserExtensionsTest, ToolsMenuRunsThePickedItemsCommand) {
+  auto log = MakeComObject<EventLog>();
+  BrowserWindow& window = Open(log.Get());
+  ModalHandlers user;
+  std::string listed;
+  user.WhenClass(kMenuWindowClass, [&](const Automation& automation, HWND menu) {
+    listed = RenderWindow(menu);
+    EXPECT_TRUE(automation.PickMenuItem(menu, {kTestMenuText}));
+  });
+  HWND menu_bar = FindDescendantOfClass(window.frame, TOOLBARCLASSNAMEA);
+  ASSERT_NE(menu_bar, nullptr);
+  ASSERT_EQ(user.automation().Text(menu_bar), "Menu Bar");
+  ASSERT_TRUE(user.automation().ClickToolbarButton(menu_bar, 0xC005));
+  EXPECT_NE(listed.find(kTestMenuText), std::string::npos) << listed;
+  EXPECT_EQ(Count(CallsOnThread(window.thread_id), "command Exec"), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/web/host/extension_host.h"
 #include "platform/web/html/html_document_factory.h"
 #include "platform/win/dialogs/edit.h"
+#include "platform/win/menus/menu.h"
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/window.h"
 
@@ -29,6 +30,7 @@ constexpr int kStatusBarId = 0xA007;
 constexpr int kBackCommand = 0xB001;
 constexpr int kForwardCommand = 0xB002;
 constexpr int kRefreshCommand = 0xB003;
+constexpr int kToolsMenuCommand = 0xC005;
 
 constexpr int kBarHeight = 24;
 constexpr int kStatusBarHeight = 20;
@@ -130,7 +132,7 @@ BrowserFrame::~BrowserFrame() {
 
 bool BrowserFrame::CreateChildren() {
   static constexpr ButtonDef kMenus[] = {{0xC001, true}, {0xC002, true}, {0xC003, true},
-                                          {0xC004, true}, {0xC005, true}, {0xC006, true}};
+                                          {0xC004, true}, {kToolsMenuCommand, true}, {0xC006, true}};
   static constexpr ButtonDef kButtons[] = {
       {kBackCommand, false}, {kForwardCommand, false}, {kRefreshCommand, true}};
   menu_bar_ = MakeButtonBar(frame_, "Menu Bar", kMenuBarId, "File\0Edit\0View\0Favorites\0Tools\0Help\0", kMenus,
@@ -235,6 +237,25 @@ void BrowserFrame::Close() {
   browser_->Shutdown();
 }
 
+void BrowserFrame::ShowToolsMenu() {
+  if (!host_) return;
+  const std::vector<ToolsMenuItem>& items = host_->tools_menu_items();
+  RECT button{};
+  if (items.empty() || !SendMessageA(menu_bar_, TB_GETRECT, kToolsMenuCommand, reinterpret_cast<LPARAM>(&button))) return;
+  MapWindowPoints(menu_bar_, nullptr, reinterpret_cast<LPPOINT>(&button), 2);
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  // Item i + 1 is the extension at index i; 0 is no choice.
+  for (size_t i = 0; i < items.size(); ++i) AppendMenuA(menu, MF_STRING, i + 1, items[i].text.c_str());
+  TPMPARAMS exclude{sizeof(TPMPARAMS), button};
+  const auto chosen = static_cast<size_t>(
+      TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_VERTICAL, button.left, button.bottom, frame_, &exclude));
+  DestroyMenu(menu);
+  if (chosen == 0 || chosen > items.size()) return;
+  SetStatusBarText(items[chosen - 1].status_text);
+  host_->ExecToolsMenuItem(chosen - 1);
+}
+
 LRESULT BrowserFrame::FrameProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<BrowserFrame*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   switch (message) {
@@ -257,6 +278,7 @@ LRESULT BrowserFrame::FrameProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
       }
       return 0;
     case WM_COMMAND:
+      if (self && LOWORD(wparam) == kToolsMenuCommand) self->ShowToolsMenu();
       if (self && LOWORD(wparam) == kRefreshCommand) {
         BStr url;
         if (self->browser_->get_LocationURL(url.Receive()) == S_OK && url.Length() > 0)

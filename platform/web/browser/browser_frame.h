@@ -64,6 +64,9 @@ class BrowserFrame {
   bool CreateChildren();
   void Layout();
   HWND BarWindow(Bar bar) const;
+  // The menu bar's Tools button: a menu of the registered Tools-menu items below it;
+  // the chosen one's command runs (its status text shows meanwhile).
+  void ShowToolsMenu();
   // The window is being destroyed: OnQuit, the extensions closed, the browser let go.
   void Close();
 

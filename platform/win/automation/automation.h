@@ -97,7 +97,8 @@ class Automation {
   bool Type(HWND edit, const std::string& text) const;
   // Replaces the whole text (WM_SETTEXT).
   bool SetText(HWND window, const std::string& text) const;
-  // Clicks a button (BM_CLICK); false for a disabled or hidden one.
+  // Clicks a button (BM_CLICK), or a static control with the mouse (a link's click);
+  // false for a disabled or hidden one.
   bool Click(HWND button) const;
   // Clicks a check box until its check state is `checked`.
   bool SetChecked(HWND check_box, bool checked) const;
@@ -105,6 +106,11 @@ class Automation {
   // user's pick does. By text: the line that is exactly `text`.
   bool PickComboLine(HWND combo, int index) const;
   bool PickComboLine(HWND combo, const std::string& text) const;
+  // Clicks the up (or down) arrow of an up-down control.
+  bool ClickUpDown(HWND up_down, bool up) const;
+  // Clicks the tab titled `title` of a property sheet; false when it has none or the
+  // page being left refused to go.
+  bool SelectTab(HWND sheet, const std::string& title) const;
   // Clicks the main part, or the drop-down arrow, of a toolbar button.
   bool ClickToolbarButton(HWND toolbar, int command) const;
   bool ClickToolbarDropDown(HWND toolbar, int command) const;

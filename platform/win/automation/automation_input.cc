@@ -7,6 +7,7 @@
 #include "platform/win/dialogs/combo_box.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/edit.h"
+#include "platform/win/dialogs/property_sheet.h"
 #include "platform/win/shell/drag_drop.h"
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/window.h"
@@ -93,6 +94,12 @@ bool Automation::SetText(HWND window, const std::string& text) const {
 
 bool Automation::Click(HWND button) const {
   if (!IsWindowVisible(button) || !IsWindowEnabled(button)) return false;
+  if (ClassName(button) == "Static") {
+    RECT rect{};
+    GetClientRect(button, &rect);
+    POINT middle{rect.right / 2, rect.bottom / 2};
+    return Gesture(button, middle, {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}, timeout_);
+  }
   SendMessageA(button, BM_CLICK, 0, 0);
   return true;
 }
@@ -117,6 +124,21 @@ bool Automation::PickComboLine(HWND combo, const std::string& text) const {
   std::vector<std::string> lines = ComboLines(combo);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] == text) return PickComboLine(combo, static_cast<int>(i));
+  }
+  return false;
+}
+
+bool Automation::ClickUpDown(HWND up_down, bool up) const {
+  RECT rect{};
+  if (!IsWindow(up_down) || !IsWindowVisible(up_down) || !GetClientRect(up_down, &rect)) return false;
+  POINT point{rect.right / 2, up ? rect.bottom / 4 : rect.bottom * 3 / 4};
+  return Gesture(up_down, point, {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}, timeout_);
+}
+
+bool Automation::SelectTab(HWND sheet, const std::string& title) const {
+  std::string tab;
+  for (WPARAM index = 0; SendMessageA(sheet, PSM_TK_GETTABTITLE, index, reinterpret_cast<LPARAM>(&tab)); ++index) {
+    if (tab == title) return SendMessageA(sheet, PSM_SETCURSEL, index, 0) != FALSE;
   }
   return false;
 }

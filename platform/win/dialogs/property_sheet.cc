@@ -232,6 +232,12 @@ INT_PTR SheetProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case PSM_PAGETOINDEX:
       return Result(hwnd, IndexOfHandle(sheet, reinterpret_cast<HPROPSHEETPAGE>(lparam)));
+    case PSM_TK_GETTABTITLE: {
+      size_t index = wparam;
+      if (index >= sheet->pages.size() || lparam == 0) return Result(hwnd, FALSE);
+      *reinterpret_cast<std::string*>(lparam) = sheet->pages[index].title;
+      return Result(hwnd, TRUE);
+    }
     case PSM_GETTABCONTROL:
       return Result(hwnd, 0);
     case PSM_ISDIALOGMESSAGE:

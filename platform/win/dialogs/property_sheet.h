@@ -117,6 +117,9 @@ constexpr UINT PSM_HWNDTOINDEX = WM_USER + 129;
 constexpr UINT PSM_INDEXTOHWND = WM_USER + 130;
 constexpr UINT PSM_PAGETOINDEX = WM_USER + 131;
 constexpr UINT PSM_INDEXTOPAGE = WM_USER + 132;
+// This platform's own: the title of tab wParam into the std::string* in lParam; TRUE
+// for an existing tab (the automation picks tabs by their titles with it).
+constexpr UINT PSM_TK_GETTABTITLE = WM_USER + 190;
 
 constexpr int PSBTN_OK = 3;
 constexpr int PSBTN_APPLYNOW = 4;
