@@ -58,10 +58,10 @@ struct NewDatabase {
   bool told = false;  // the user has been told why it failed
 };
 
-NewDatabase Create(IDBObjMgr* manager, const std::string& path, const std::string& password, uint32_t* error_info) {
+NewDatabase Create(IDBObjMgr* manager, const std::string& path, const std::string& password) {
   NewDatabase made;
-  *error_info = 0;
-  made.status = manager->CreateDatabase(BStr::FromUtf8(path).Get(), BStr::FromUtf8(password).Get(), error_info,
+  uint32_t error_info = 0;  // not looked at
+  made.status = manager->CreateDatabase(BStr::FromUtf8(path).Get(), BStr::FromUtf8(password).Get(), &error_info,
                                         &made.cookie, made.connection.Receive());
   return made;
 }
@@ -71,10 +71,11 @@ NewDatabase Create(IDBObjMgr* manager, const std::string& path, const std::strin
 // is moved.
 NewDatabase CreateReplacing(IDBObjMgr* manager, const std::string& path, const std::string& password,
                             bool replace_existing) {
-  uint32_t error_info = 0;
-  NewDatabase made = Create(manager, path, password, &error_info);
-  const bool file_there = FAILED(made.status) && HRESULT_CODE(made.status) == kFileNotWritten &&
-                          error_info == ERROR_FILE_EXISTS;
+  NewDatabase made = Create(manager, path, password);
+  // A failed call brings no error information back from the server: the file is looked
+  // at here.
+  const bool file_there =
+      FAILED(made.status) && HRESULT_CODE(made.status) == kFileNotWritten && CanReadFile(path);
   if (!replace_existing || !file_there) return made;
   std::string moved_to;
   const DWORD moved = MoveToBackups(path, ClockNow(), &moved_to);
@@ -88,7 +89,7 @@ NewDatabase CreateReplacing(IDBObjMgr* manager, const std::string& path, const s
   }
   ShowMessage("The database that was at '" + path + "' has been kept as '" + moved_to + "'.",
               "Create Database Wizard", MB_ICONINFORMATION);
-  return Create(manager, path, password, &error_info);
+  return Create(manager, path, password);
 }
 
 }  // namespace
