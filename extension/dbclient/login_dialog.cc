@@ -1,5 +1,6 @@
 #include "extension/dbclient/login_dialog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -34,12 +35,27 @@ struct LoginEntry {
   std::string password;
 };
 
-// What the dialog opens with and what it hands back.
+std::atomic<DatabaseWizardPage> wizard_page{nullptr};
+
+// What the dialog opens with and what it hands back, and what its wizard button needs.
 struct LoginDialogState {
   std::string path;
   std::string password;
   bool cancelled = false;
+  LoginState* login = nullptr;
+  HINSTANCE module = nullptr;
 };
+
+// "Database Wizard": the page starts from the dialog's stored path, not from what was
+// typed into the field meanwhile, and its answer becomes the stored path.
+void RunWizardPage(HWND dialog, LoginDialogState& state) {
+  DatabaseWizardPage page = wizard_page.load();
+  if (page == nullptr) return;
+  DatabaseLocation location = SplitDatabasePath(state.path);
+  page(*state.login, state.module, location.file_name, location.directory);
+  state.path = JoinDatabasePath(location.directory, location.file_name);
+  SetDlgItemTextA(dialog, kLoginPathId, state.path.c_str());
+}
 
 void ShowLoginMessage(const std::string& text, UINT icon) {
   MessageBoxA(GetDesktopWindow(), text.c_str(), "Tavisko Error", MB_OK | icon);
@@ -78,16 +94,20 @@ INT_PTR LoginDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
       state->cancelled = true;
       EndDialog(dialog, IDCANCEL);
       return TRUE;
+    case kLoginWizardId:
+      RunWizardPage(dialog, *state);
+      return TRUE;
     default:
-      // The Database Wizard button opens a page not built yet.
       return FALSE;
   }
 }
 
 // Shows the login dialog with `path`; nothing when it was cancelled or could not open.
-std::optional<LoginEntry> AskForLogin(HINSTANCE module, const std::string& path) {
+std::optional<LoginEntry> AskForLogin(LoginState& login, HINSTANCE module, const std::string& path) {
   LoginDialogState state;
   state.path = path;
+  state.login = &login;
+  state.module = module;
   INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(kLoginDialogId), GetActiveWindow(), LoginDialogProc,
                                    reinterpret_cast<LPARAM>(&state));
   if (result != IDOK || state.cancelled) return std::nullopt;
@@ -108,6 +128,8 @@ void EnsureDialogResources(HINSTANCE module) {
 
 }  // namespace
 
+void SetDatabaseWizardPage(DatabaseWizardPage page) { wizard_page.store(page); }
+
 bool LoginToDatabase(LoginState& state, HINSTANCE module) {
   EnsureDialogResources(module);
   InstallLocalServerActivator();
@@ -127,7 +149,7 @@ bool LoginToDatabase(LoginState& state, HINSTANCE module) {
   for (;;) {
     LoginEntry entry{ReadRememberedPath(), ReadRememberedPassword()};
     if (retries > 0 || !IsComplete(entry.path, entry.password)) {
-      std::optional<LoginEntry> typed = AskForLogin(module, entry.path);
+      std::optional<LoginEntry> typed = AskForLogin(state, module, entry.path);
       if (!typed) return false;
       // Remembered whatever the server says; a registry failure is shown there and
       // the attempt goes on with what was typed.
