@@ -1,10 +1,12 @@
 // The first browser window of a user: a second after attaching, the defaults are
-// written and the toolbar band is shown; the windows after it leave the settings alone.
+// written, the toolbar band is shown and the create-database wizard opens; the windows
+// after it leave the settings alone.
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "extension/hub/hub_test_support.h"
+#include "platform/win/automation/gtest_modal_handlers.h"
 #include "platform/base/user_state.h"
 
 namespace {
@@ -18,6 +20,13 @@ TEST_F(FirstRunTest, TheDefaultsAreWrittenAndTheToolbarShownOneSecondAfterTheFir
   const std::string desktop = UserStateFolder(UserState::kDesktop);
   std::filesystem::create_directories(desktop);
   ASSERT_FALSE(SettingsKeyExists());
+  // The wizard comes last, with the defaults written; the user cancels it here.
+  TestModalHandlers handlers;
+  bool defaults_before_wizard = false;
+  handlers.WhenTitled("Create Database Wizard", [&](const Automation& a, HWND page) {
+    defaults_before_wizard = SettingsKeyExists();
+    a.Cancel(page);
+  });
 
   BrowserWindow& first = OpenLogged();
   // Hidden by the test, so that showing it can be seen.
@@ -39,6 +48,8 @@ TEST_F(FirstRunTest, TheDefaultsAreWrittenAndTheToolbarShownOneSecondAfterTheFir
   ExpectFirstRunSettings(data_folder);
   EXPECT_TRUE(std::filesystem::is_directory(data_folder + "/My Web Content/Images"));
   EXPECT_TRUE(ToolbarBandShown(first.frame)) << "the toolbar band is shown after the defaults";
+  EXPECT_TRUE(defaults_before_wizard);
+  EXPECT_TRUE(handlers.Unused().empty()) << "the wizard opened";
 
   // The next window finds the settings key: no first run, nothing rewritten.
   WriteNumberSetting(kContentWalkDepth, 7);

@@ -10,6 +10,7 @@
 void ShowLoginMenu(HWND toolbar, bool logged_in, LoginState& login, HINSTANCE module);
 
 // Runs a login menu item: open the default database (log in), open another one (log
-// out, then log in), close the database (log out). Creating a database and the
-// advanced settings are not part of the extension yet, so their items do nothing.
+// out, then log in), close the database (log out), create a new database (log out,
+// then the create-database wizard in the desktop's "Tavisko" folder). The advanced
+// settings are not part of the extension yet, so their item does nothing.
 void RunLoginMenuItem(UINT item, LoginState& login, HINSTANCE module);
