@@ -47,9 +47,11 @@ const CommandSpec kCommands[] = {
     {"menu", "menu BUTTON/ITEM[/ITEM...]", "open the menu of a toolbar button and pick an item (\"Save/Page as text\")",
      1, 1, true, control_commands::Menu},
     {"answer", "answer TITLE BUTTON [LABEL=TEXT...]",
-     "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL, then press "
-     "BUTTON",
-     2, 8,
+     "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL (LABEL#2: "
+     "the second field after it; a masked field too) or set the check box labelled LABEL on or off, then press "
+     "BUTTON (by its text; Back and Next for a wizard's \"< Back\" and \"Next >\"); a window that stays open "
+     "afterwards (an entry it refused, a chooser it opened) takes the next queued answer",
+     2, 12,
      false, control_commands::Answer},
     {"choose-folder", "choose-folder PATH", "queue: choose PATH in the next folder chooser", 1, 1, false,
      control_commands::ChooseFolder},

@@ -123,17 +123,21 @@ std::string ExpectFormState(int state) {
 
 constexpr char kLoggedIn[] = "expect-text '[Logout v] image=1 checked'\n";
 constexpr char kLoggedOut[] = "expect-text '[Login v]'\n";
+// The first run ends in the create-database wizard; the user cancels it.
+const std::string kCancelWizard = "answer 'Create Database Wizard' Cancel\n";
 
 class ExtensionEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directory(home() / "Desktop");
     ASSERT_EQ(RunProgram(TKDBSVR_PROGRAM, {"/RegServer"}).status, 0);
     Outcome registered = RunProgram(TKREGSVR_PROGRAM, {TAVISKO_MODULE});
     ASSERT_EQ(registered.status, 0) << registered.err;
-    ASSERT_EQ(Tkdb({"create", db()}).status, 0);
-    // What the extension writes at its first run, so that no window waits for it.
-    ASSERT_TRUE(WriteFirstRunDefaults());
+    if (!fresh_home_) {
+      fs::create_directory(home() / "Desktop");
+      ASSERT_EQ(Tkdb({"create", db()}).status, 0);
+      // What the extension writes at its first run, so that no window waits for it.
+      ASSERT_TRUE(WriteFirstRunDefaults());
+    }
     server_ = std::make_unique<SiteServer>(TEST_SITE);
   }
 
@@ -185,6 +189,8 @@ class ExtensionEndToEndTest : public ::testing::Test {
     key.DeleteValue(kDBLastDBPassword);
   }
 
+  // A home as a new user's is: no desktop, no database, no first run yet.
+  bool fresh_home_ = false;
   TestHome home_;
   std::unique_ptr<SiteServer> server_;
 };
@@ -860,6 +866,95 @@ TEST_F(ExtensionEndToEndTest, NavigatingAFrameForgetsTheFormsSoSaveStoresNothing
   CloseHandle(window.thread);
 }
 
+// --- The create-database wizard as a user meets it: at the end of the first run, and
+// from the Login button's menu, the login dialog and the side panel. Every page is
+// answered by its labels; a page that refuses an entry stays open for the next answer.
+
+// The next wizard page is answered with `button` after typing or checking `fields`.
+std::string Page(const std::string& button, const Words& fields = {}) {
+  std::string line = "answer 'Create Database Wizard' '" + button + "'";
+  for (const std::string& field : fields) line += " '" + field + "'";
+  return line + "\n";
+}
+// The pages before the Options page, the Location page keeping what it proposes.
+std::string NameAndPassword(const std::string& owner = "Ann Lee", const std::string& password = "wizard pw") {
+  return Page("Next", {"Your Name:=" + owner}) + Page("Next", {"Your Password:=" + password});
+}
+// The Options page's boxes.
+std::string Options(bool add_common, bool add_examples, const std::string& button = "Next") {
+  return Page(button, {std::string("Add some commonly used information to my new database now.=") +
+                           (add_common ? "on" : "off"),
+                       std::string("Add some example information I can edit later.=") + (add_examples ? "on" : "off")});
+}
+constexpr char kCreateFromMenu[] = "menu 'Login/Create New Database'\n";
+
+class WizardEndToEndTest : public ExtensionEndToEndTest {
+ protected:
+  fs::path Desktop() const { return home() / "Desktop"; }
+  std::string DesktopDb() const { return (Desktop() / "Tavisko" / "MyTKDB.xml").string(); }
+  // tkdb's view of the database at `path`: "info" less its times, then "tree".
+  std::string Contents(const std::string& path, const std::string& password = "wizard pw") {
+    Outcome info = RunProgram(TKDB_PROGRAM, {"info", path}, password + "\n");
+    Outcome tree = RunProgram(TKDB_PROGRAM, {"tree", path}, password + "\n");
+    if (info.status != 0 || tree.status != 0) return "no database: " + info.err;
+    std::string kept;
+    std::istringstream lines(info.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("Last")) kept += line + "\n";
+    }
+    return kept + tree.out;
+  }
+  std::string Value(const std::string& path, const std::string& key, const std::string& password = "wizard pw") {
+    Outcome got = RunProgram(TKDB_PROGRAM, {"get", path, key}, password + "\n");
+    return got.status == 0 ? got.out : "<" + got.err + ">";
+  }
+};
+
+class FreshHomeWizardTest : public WizardEndToEndTest {
+ protected:
+  FreshHomeWizardTest() { fresh_home_ = true; }
+};
+
+// A new user's first window ends in the wizard, which proposes "MyTKDB.xml" in the
+// desktop's "Tavisko" folder (a desktop the home did not have); with both boxes checked
+// only what was entered is written (the phone with both its boxes, the second card
+// without its expiration); the window is logged in to the new database, and the
+// password reaches neither the output nor the registry in the clear.
+TEST_F(FreshHomeWizardTest, TheFirstWindowEndsInTheWizard) {
+  ASSERT_FALSE(fs::exists(Desktop()));
+  PipedBrowser browser;
+  ASSERT_TRUE(browser.started());
+  const std::string script =
+      NameAndPassword() + Page("Next") + Options(true, true) +
+      Page("Next", {"Home Address Line #1:=1 Elm Row", "City:=Oslo", "Phone Number:=22",
+                    "Phone Number:#2=123 456", "E-mail Address:=ann@example.org"}) +
+      Page("Next", {"Debit Card Number:=4589 34XX", "Expiration Date:=01/29", "Credit Card Number:=5500 XXXX"}) +
+      Page("Finish") + Open("/index.html") + "wait-ready\nexpect-no-dialog\n" + kLoggedIn;
+  ASSERT_TRUE(browser.Run(script)) << browser.output();
+  EXPECT_EQ(Contents(DesktopDb()),
+            "Name: My Database\nOwner: Ann Lee\n"
+            "My Adresses\n  Home\n    Address Line #1 (value)\n    City (value)\n    E-Mail (default) (value)\n"
+            "    Phone (area code) (value)\n"
+            "My Bank\n  Debit Card\n    CC# (value)\n    ~DETAILS~ (value)\n  Credit Card\n    CC# (value)\n");
+  EXPECT_EQ(Value(DesktopDb(), "Userdata/My Adresses/Home/Phone (area code)"), "(22) 123 456\n");
+  EXPECT_EQ(Value(DesktopDb(), "Userdata/My Bank/Debit Card/~DETAILS~"), "The exiration date is: 01/29\n");
+  EXPECT_EQ(ReadRememberedPath(), DesktopDb());
+  EXPECT_EQ(ReadRememberedPassword(), "wizard pw");
+  RegistryKey key;
+  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false));
+  RegistryValue stored{std::string(kDBLastDBPassword)};
+  ASSERT_TRUE(key.Read(stored));
+  EXPECT_EQ(stored.text().size(), 32u) << "enciphered: 16 hexadecimal digits per 8 bytes";
+  EXPECT_EQ(browser.Finish(), 0);
+  // The script's own lines aside, nothing the browser printed holds the password.
+  std::string printed;
+  std::istringstream lines(browser.output());
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("queued: ")) printed += line + "\n";
+  }
+  EXPECT_EQ(printed.find("wizard pw"), std::string::npos) << printed;
+}
+
 // --- The first run as a user meets it: a fresh home where the extension is registered
 // and there is no desktop folder, browser windows in tkbrowser processes on the manual
 // clock, so that a window closes before its first-run timer is due when the test says so.
@@ -906,8 +1001,8 @@ TEST_F(FirstRunEndToEndTest, AWindowClosedAtOnceLeavesTheFirstRunToTheNextWindow
     const char* name;
     std::vector<std::string> runs;  // one tkbrowser process each, one after the other
   } cases[] = {
-      {"the next process", {Open(), Open() + AwaitFirstRunTimer()}},
-      {"a second window", {Open() + Open() + "close 1\n" + AwaitFirstRunTimer()}},
+      {"the next process", {Open(), kCancelWizard + Open() + AwaitFirstRunTimer()}},
+      {"a second window", {kCancelWizard + Open() + Open() + "close 1\n" + AwaitFirstRunTimer()}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -931,7 +1026,8 @@ TEST_F(FirstRunEndToEndTest, WaitReadyWaitsForTheFirstRunInAFreshHome) {
     Register(home);
     PipedBrowser browser;
     ASSERT_TRUE(browser.started());
-    EXPECT_TRUE(browser.Run(Open() + "wait-ready\n" + kLoggedOut)) << browser.output();
+    EXPECT_TRUE(browser.Run(kCancelWizard + Open() + "wait-ready\nexpect-no-dialog\n" + kLoggedOut))
+        << browser.output();
     ExpectFirstRunDone(home);
     EXPECT_EQ(browser.Finish(), 0);
   }
@@ -946,17 +1042,25 @@ TEST_F(FirstRunEndToEndTest, WaitReadyWaitsForTheFirstRunInAFreshHome) {
 }
 
 // Two browsers start at once in a fresh home: both windows' first-run timers run, and
-// the first run is complete after them.
+// the first run is complete after them. Only the window that ran it opens the wizard:
+// the other browser's answer for it stays unused, which fails that run.
 TEST_F(FirstRunEndToEndTest, TwoBrowsersStartingAtOnceBothFindTheFirstRunDone) {
   TestHome home;
   Register(home);
-  const std::string script = Open() + AwaitFirstRunTimer();
+  const std::string script = kCancelWizard + Open() + AwaitFirstRunTimer();
   Child first(TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
   Child second(TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
+  int wizards = 0;
   for (Child* browser : {&first, &second}) {
     Outcome run = browser->Wait();
-    EXPECT_EQ(run.status, 0) << run.err;
+    if (run.status == 0) {
+      ++wizards;
+    } else {
+      EXPECT_NE(run.err.find("answer \"Create Database Wizard\" with \"Cancel\" was never used"), std::string::npos)
+          << run.err;
+    }
   }
+  EXPECT_EQ(wizards, 1);
   ExpectFirstRunDone(home);
 }
 

@@ -130,4 +130,37 @@ TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
   EXPECT_TRUE(handlers.Unused().empty());
 }
 
+// A window that an answer left open (it refused the entry) is offered again and taken
+// by the next handler; one that is closing is seen so at once.
+TEST(ModalHandlersTest, AWindowLeftOpenIsOfferedToTheNextHandler) {
+  DialogTemplate name_dialog;
+  name_dialog.title = "Create a New Item";
+  name_dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+  name_dialog.cx = 196;
+  name_dialog.cy = 135;
+  name_dialog.items = {DialogItem::EditText(325, 10, 10, 100, 12),
+                       DialogItem::DefPushButton("OK", IDOK, 10, 100, 50, 14),
+                       DialogItem::PushButton("Cancel", IDCANCEL, 70, 100, 50, 14)};
+  std::vector<std::string> steps;
+  {
+    ModalHandlers handlers;
+    handlers.WhenTitled("Create a New Item", [&](const Automation& a, HWND dialog) {
+      a.Click(GetDlgItem(dialog, IDOK));
+      const bool stays = a.StaysOpen(dialog);
+      steps.push_back(stays ? "stays" : "closing");
+      if (stays) handlers.Offer(dialog);
+    });
+    handlers.WhenTitled("Tavisko Error", [](const Automation& a, HWND box) { a.AnswerDialog(box, IDOK); });
+    handlers.WhenTitled("Create a New Item", [&](const Automation& a, HWND dialog) {
+      a.Type(a.FindControl(dialog, 325), "Home");
+      a.Click(GetDlgItem(dialog, IDOK));
+      steps.push_back(a.StaysOpen(dialog) ? "stays" : "closing");
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &name_dialog, Owner(), NameDialogProc, 0), IDOK);
+    EXPECT_TRUE(handlers.Unused().empty());
+    EXPECT_EQ(handlers.failures(), 0);
+  }  // waits for the handlers to end
+  EXPECT_EQ(steps, (std::vector<std::string>{"stays", "closing"}));
+}
+
 }  // namespace
