@@ -88,7 +88,7 @@ NewDatabase CreateReplacing(IDBObjMgr* manager, const std::string& path, const s
     return made;
   }
   ShowMessage("The database that was at '" + path + "' has been kept as '" + moved_to + "'.",
-              "Create Database Wizard", MB_ICONINFORMATION);
+              "Database Exists", MB_ICONINFORMATION);
   return Create(manager, path, password);
 }
 

@@ -137,7 +137,7 @@ TEST_F(CreateNewDatabaseTest, AReplacedDatabaseIsKeptInBackups) {
     user_.At(finish ? Choose(false, false) : Press(IDCANCEL));
     if (finish) {
       user_.At(Press(IDOK));
-      user_.AtMessage("Create Database Wizard");
+      user_.AtMessage("Database Exists");
     }
     std::string file_name = "db.tkdb", directory = directory_before;
     EXPECT_EQ(CreateNewDatabase(login_, Module(), file_name, directory), finish);

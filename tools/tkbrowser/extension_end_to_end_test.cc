@@ -955,6 +955,148 @@ TEST_F(FreshHomeWizardTest, TheFirstWindowEndsInTheWizard) {
   EXPECT_EQ(printed.find("wizard pw"), std::string::npos) << printed;
 }
 
+// What each choice of the Options page writes, from the Login button's menus (logged in,
+// Create New Database logs out first): the examples alone, nothing for the details left
+// empty, no phone without its number and no card note without the card.
+TEST_F(WizardEndToEndTest, TheChoicesDecideTheStarterData) {
+  const std::string examples =
+      "Name: My Database\nOwner: Ann Lee\n"
+      "My Adresses\n  Home\n    Address Line #1 (value)\n    City (value)\n    E-Mail (default) (value)\n"
+      "    Zip Code (value)\n    Phone (area code) (value)\n"
+      "My Bank\n  Debit Card\n    CC# (value)\n    ~DETAILS~ (value)\n  Credit Card\n    CC# (value)\n"
+      "    ~DETAILS~ (value)\n";
+  const std::string nothing = "Name: My Database\nOwner: Ann Lee\n";
+  const struct {
+    const char* what;
+    std::string pages;  // after the Location page
+    std::string contents;
+  } cases[] = {
+      {"examples only", Options(false, true) + Page("Finish"), examples},
+      {"details all empty", Options(true, false) + Page("Next") + Page("Next") + Page("Finish"), nothing},
+      {"half a phone, a card's expiration alone",
+       Options(true, false) + Page("Next", {"Phone Number:=22"}) + Page("Next", {"Expiration Date:=01/29"}) +
+           Page("Finish"),
+       nothing},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = (home() / ("case-" + std::to_string(++made) + ".xml")).string();
+    Succeed(Open("/index.html") + LogInWithButton() + NameAndPassword() +
+            Page("Next", {"Database Path:=" + path}) + c.pages + "menu 'Logout/Create New Database'\n" + kLoggedIn);
+    EXPECT_EQ(Contents(path), c.contents);
+  }
+  EXPECT_EQ(Value((home() / "case-1.xml").string(), "Userdata/My Bank/Credit Card/~DETAILS~"),
+            "The exiration date is: 10/2006\n");
+}
+
+// Back walks the pages: Options back to the Location page, which shows its proposal
+// again (the path typed before is dropped), Finish back to Options without details and
+// to Address with them, Address back to Options; what was typed on Address and Cards
+// survives and is written.
+TEST_F(WizardEndToEndTest, BackWalksThePagesAndKeepsWhatWasTyped) {
+  const std::string typed = (home() / "typed.xml").string();
+  Succeed(Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + typed}) + Page("Back") +
+          Page("Next") + Options(false, false, "Finish") + Page("Back") + Options(true, false) +
+          Page("Next", {"City:=Oslo"}) + Page("Next", {"Debit Card Number:=4589"}) + Page("Back") + Page("Back") +
+          Page("Next", {"Add some commonly used information to my new database now.=on"}) + Page("Next") +
+          Page("Next", {"Credit Card Number:=5500"}) + Page("Back") + Page("Next") + Page("Next") + Page("Finish") +
+          kCreateFromMenu + kLoggedIn + "expect-no-dialog\n");
+  EXPECT_FALSE(fs::exists(typed));
+  EXPECT_EQ(Contents(DesktopDb()), "Name: My Database\nOwner: Ann Lee\nMy Adresses\n  Home\n    City (value)\n"
+                                   "My Bank\n  Debit Card\n    CC# (value)\n  Credit Card\n    CC# (value)\n");
+  EXPECT_EQ(ReadRememberedPath(), DesktopDb());
+}
+
+// The Location page makes a missing folder one level deep and refuses two, and stays
+// open for another path.
+TEST_F(WizardEndToEndTest, TheLocationPageMakesOneMissingFolderAndRefusesTwo) {
+  const std::string two_deep = (home() / "A" / "B" / "db.xml").string();
+  const std::string one_deep = (home() / "A" / "db.xml").string();
+  Succeed(Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + two_deep}) +
+          "answer 'Invalid Input' OK\n" + Page("Next", {"Database Path:=" + one_deep}) +
+          Options(false, false, "Finish") + Page("Finish") + kCreateFromMenu + kLoggedIn);
+  EXPECT_FALSE(fs::exists(home() / "A" / "B"));
+  EXPECT_EQ(Contents(one_deep), "Name: My Database\nOwner: Ann Lee\n");
+}
+
+// A database at the location: No keeps the page; Yes and then Cancel leaves the file as
+// it was; Yes and Finish keeps it whole in "Backups", says where, and opens the new
+// one.
+TEST_F(WizardEndToEndTest, AReplacedDatabaseIsKeptUntilFinishAndThenInBackups) {
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/Kept", "yes"}).status, 0);
+  const std::string old_contents = Contents(db(), kPassword);
+  const std::string to_location = Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + db()});
+  Succeed(to_location + "answer 'Database Exists' No\n" + Page("Cancel") + kCreateFromMenu + kLoggedOut);
+  Succeed(to_location + "answer 'Database Exists' Yes\n" + Page("Cancel") + kCreateFromMenu + kLoggedOut);
+  EXPECT_EQ(Contents(db(), kPassword), old_contents);
+  EXPECT_FALSE(fs::exists(home() / "Backups"));
+
+  Outcome run = RunScript(to_location + "answer 'Database Exists' Yes\n" + Options(false, false, "Finish") +
+                          Page("Finish") + "answer 'Database Exists' OK\n" + kCreateFromMenu + kLoggedIn);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<fs::path> backups;
+  for (const auto& entry : fs::directory_iterator(home() / "Backups")) backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(Contents(backups[0].string(), kPassword), old_contents);
+  EXPECT_EQ(Contents(db()), "Name: My Database\nOwner: Ann Lee\n");
+}
+
+// A database that another browser process has open is not replaced: the user is told
+// (the error answered), and nothing moves.
+TEST_F(WizardEndToEndTest, ADatabaseInUseByAnotherBrowserIsNotReplaced) {
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
+  PipedBrowser other;
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.Run(Open("/signup.html") + LogInWithButton())) << other.output();
+  const std::string old_contents = Contents(db(), kPassword);
+  Outcome run = RunScript(Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + db()}) +
+                          "answer 'Database Exists' Yes\n" + Options(false, false, "Finish") + Page("Finish") +
+                          "answer 'Tavisko Error' OK\n" + kCreateFromMenu + kLoggedOut);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(home() / "Backups"));
+  EXPECT_EQ(other.Finish(), 0);
+  EXPECT_EQ(Contents(db(), kPassword), old_contents);
+}
+
+// The login dialog's "Database Wizard" opens the Open Database page on the dialog's
+// path: Open takes an existing file into the dialog, a missing one is refused, and
+// Create New Database makes one and logs in; the dialog stays open each time.
+TEST_F(WizardEndToEndTest, TheLoginDialogsWizardOpensOrCreatesADatabase) {
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
+  const std::string other = (home() / "other.xml").string();
+  ASSERT_EQ(RunProgram(TKDB_PROGRAM, {"create", other}, "other pw\n").status, 0);
+  const std::string created = (home() / "created.xml").string();
+  const std::string wizard_button = "answer 'Database Login' 'Database Wizard'\n";
+  const struct {
+    const char* what;
+    std::string remembered;  // the path the dialog opens with
+    std::string script;      // after the button was pressed
+    std::string remembered_after;
+    const char* toolbar;
+  } cases[] = {
+      {"open", db(),
+       Page("Open", {"Open Database:=" + other}) + "answer 'Database Login' Login 'Password:=other pw'\n", other,
+       kLoggedIn},
+      {"missing", db(),
+       Page("Open", {"Open Database:=" + (home() / "missing.xml").string()}) + "answer 'Invalid Input' OK\n" +
+           Page("Cancel") + "answer 'Database Login' Cancel\n",
+       db(), kLoggedOut},
+      {"create", created,
+       Page("Create New Database") + NameAndPassword() + Page("Next") + Options(false, false, "Finish") +
+           Page("Finish") + "answer 'Database Login' Cancel\n",
+       created, kLoggedIn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetLogin();
+    SaveRememberedLogin(c.remembered, "");
+    Succeed(Open("/index.html") + wizard_button + c.script + "click-button Login\nexpect-no-dialog\n" + c.toolbar);
+    EXPECT_EQ(ReadRememberedPath(), c.remembered_after);
+  }
+  EXPECT_EQ(Contents(created), "Name: My Database\nOwner: Ann Lee\n");
+}
+
 // --- The first run as a user meets it: a fresh home where the extension is registered
 // and there is no desktop folder, browser windows in tkbrowser processes on the manual
 // clock, so that a window closes before its first-run timer is due when the test says so.
