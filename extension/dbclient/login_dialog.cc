@@ -1,19 +1,16 @@
 #include "extension/dbclient/login_dialog.h"
 
 #include <atomic>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "dbserver/server/db_interfaces.h"
-#include "dbserver/server/db_proxies.h"
 #include "extension/dbclient/database_path.h"
 #include "extension/dbclient/remembered_login.h"
+#include "extension/dbclient/server_activation.h"
 #include "extension/resources/database_dialogs.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
-#include "platform/com/class_factory.h"
-#include "platform/rpc/local_server.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/message_box.h"
 #include "platform/win/window.h"
@@ -59,12 +56,6 @@ void RunWizardPage(HWND dialog, LoginDialogState& state) {
 
 void ShowLoginMessage(const std::string& text, UINT icon) {
   MessageBoxA(GetDesktopWindow(), text.c_str(), "Tavisko Error", MB_OK | icon);
-}
-
-std::string WithStatus(const char* format, HRESULT status) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned>(status));
-  return text;
 }
 
 // An item's text, cut to `max_chars` characters.
@@ -132,18 +123,8 @@ void SetDatabaseWizardPage(DatabaseWizardPage page) { wizard_page.store(page); }
 
 bool LoginToDatabase(LoginState& state, HINSTANCE module) {
   EnsureDialogResources(module);
-  InstallLocalServerActivator();
-  RegisterDatabaseProxies();
-  ComPtr<IDBObjMgr> manager;
-  HRESULT hr =
-      CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(), manager.ReceiveVoid());
-  if (FAILED(hr)) {
-    ShowLoginMessage(WithStatus("An error has occured while creating the database server. Error code 0x%X. "
-                                "Please contact support.",
-                                hr),
-                     MB_ICONERROR);
-    return false;
-  }
+  ComPtr<IDBObjMgr> manager = ActivateObjectManager();
+  if (!manager) return false;
 
   int retries = 0;
   for (;;) {
@@ -164,7 +145,7 @@ bool LoginToDatabase(LoginState& state, HINSTANCE module) {
 
     uint32_t error_info = 0, cookie = 0;
     ComPtr<IDBConnection> connection;
-    hr = manager->ConnectToDatabase(BStr::FromUtf8(entry.path).Get(), BStr::FromUtf8(entry.password).Get(),
+    HRESULT hr = manager->ConnectToDatabase(BStr::FromUtf8(entry.path).Get(), BStr::FromUtf8(entry.password).Get(),
                                     &error_info, &cookie, connection.Receive());
     if (SUCCEEDED(hr) && connection) {
       connection->Test();

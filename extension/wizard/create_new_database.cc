@@ -1,11 +1,10 @@
 #include "extension/wizard/create_new_database.h"
 
-#include <cstdio>
 
 #include "dbserver/server/db_interfaces.h"
-#include "dbserver/server/db_proxies.h"
 #include "extension/dbclient/database_path.h"
 #include "extension/dbclient/remembered_login.h"
+#include "extension/dbclient/server_activation.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
 #include "extension/wizard/create_wizard.h"
@@ -15,8 +14,6 @@
 #include "platform/base/file.h"
 #include "platform/base/path.h"
 #include "platform/com/bstr.h"
-#include "platform/com/class_factory.h"
-#include "platform/rpc/local_server.h"
 #include "platform/win/dialogs/message_box.h"
 #include "platform/win/shell/shell_folders.h"
 #include "platform/win/window.h"
@@ -32,12 +29,6 @@ void ShowMessage(const std::string& text, const char* caption, UINT icon) {
 }
 
 void ShowError(const std::string& text) { ShowMessage(text, "Tavisko Error", MB_ICONERROR); }
-
-std::string WithStatus(const char* format, HRESULT status) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned>(status));
-  return text;
-}
 
 // The desktop's "Tavisko" folder, made when missing (the desktop too, as a desktop
 // session would make it); empty when there is no desktop folder to be had.
@@ -110,17 +101,8 @@ bool CreateNewDatabase(LoginState& state, HINSTANCE module, std::string& file_na
   WizardData data;
   if (!RunCreateWizard(module, chosen_directory, chosen_name, owner, password, data)) return false;
 
-  InstallLocalServerActivator();
-  RegisterDatabaseProxies();
-  ComPtr<IDBObjMgr> manager;
-  HRESULT hr =
-      CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(), manager.ReceiveVoid());
-  if (FAILED(hr)) {
-    ShowError(WithStatus("An error has occured while creating the database server. Error code 0x%X. Please contact "
-                         "support.",
-                         hr));
-    return false;
-  }
+  ComPtr<IDBObjMgr> manager = ActivateObjectManager();
+  if (!manager) return false;
 
   const std::string path = JoinDatabasePath(chosen_directory, chosen_name);
   NewDatabase made = CreateReplacing(manager.Get(), path, password, data.replace_existing);

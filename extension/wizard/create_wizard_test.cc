@@ -30,6 +30,15 @@ class CreateWizardTest : public ::testing::Test {
     return RunCreateWizard(TestResourceModule(), directory_, file_name_, owner_, password_, data_);
   }
   std::string Proposed() const { return proposed_directory_ + "/MyTKDB.xml"; }
+  // What the user sees of the pages up to Options, the proposal kept.
+  Lines ToOptions() const {
+    return {"page Name [Next >] no-< Back focus=319", "page Password [Next >] focus=320",
+            "page Location path=" + Proposed() + " [Next >] focus=1", "page Options boxes=x- [Next >] focus=328"};
+  }
+  static Lines Then(Lines lines, const Lines& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -67,15 +76,11 @@ TEST_F(CreateWizardTest, TheChainHandsBackWhatWasEntered) {
                  {kCreditCardExpirationId, "02/30"}}));
   user_.At(Press(IDOK));
   ASSERT_TRUE(Run());
-  EXPECT_EQ(transcript_.Lines(), (Lines{
-                                     "page Name [Next >] no-< Back focus=319",
-                                     "page Password [Next >] focus=320",
-                                     "page Location path=" + Proposed() + " [Next >] focus=1",
-                                     "page Options boxes=x- [Next >] focus=328",
-                                     "page Address [Next >] fields=||||| focus=335",
-                                     "page Cards [Next >] fields=||| focus=329",
-                                     "page Finish [Finish] no-Cancel focus=1",
-                                 }));
+  EXPECT_EQ(transcript_.Lines(), Then(ToOptions(), {
+                                                      "page Address [Next >] fields=||||| focus=335",
+                                                      "page Cards [Next >] fields=||| focus=329",
+                                                      "page Finish [Finish] no-Cancel focus=1",
+                                                  }));
   EXPECT_EQ(directory_, proposed_directory_ + "/");
   EXPECT_EQ(file_name_, "MyTKDB.xml");
   EXPECT_TRUE(fs::is_directory(proposed_directory_)) << "the Location page makes the folder";
@@ -153,11 +158,7 @@ TEST_F(CreateWizardTest, TheOptionsDecideWhetherTheDetailsAreAsked) {
   });
   user_.At(Press(IDOK));
   ASSERT_TRUE(Run());
-  EXPECT_EQ(transcript_.Lines(), (Lines{
-                                     "page Name [Next >] no-< Back focus=319",
-                                     "page Password [Next >] focus=320",
-                                     "page Location path=" + Proposed() + " [Next >] focus=1",
-                                     "page Options boxes=x- [Next >] focus=328",
+  EXPECT_EQ(transcript_.Lines(), Then(ToOptions(), {
                                      "page Finish [Finish] no-Cancel focus=1",
                                      "page Options boxes=x- [Next >] focus=328",
                                      "Next >",  // both
@@ -165,7 +166,7 @@ TEST_F(CreateWizardTest, TheOptionsDecideWhetherTheDetailsAreAsked) {
                                      "Finish",  // neither
                                      "Next >",  // the second only
                                      "page Finish [Finish] no-Cancel focus=1",
-                                 }));
+                                  }));
   EXPECT_FALSE(data_.add_common);
   EXPECT_TRUE(data_.add_examples);
 }

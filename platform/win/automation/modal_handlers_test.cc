@@ -104,7 +104,8 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
-TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
+// A dialog whose OK refuses an empty name (NameDialogProc).
+DialogTemplate NameDialog() {
   DialogTemplate name_dialog;
   name_dialog.title = "Create a New Item";
   name_dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
@@ -113,6 +114,11 @@ TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
   name_dialog.items = {DialogItem::EditText(325, 10, 10, 100, 12),
                        DialogItem::DefPushButton("OK", IDOK, 10, 100, 50, 14),
                        DialogItem::PushButton("Cancel", IDCANCEL, 70, 100, 50, 14)};
+  return name_dialog;
+}
+
+TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
+  const DialogTemplate name_dialog = NameDialog();
   ModalHandlers handlers;
   std::vector<std::string> steps;
   handlers.WhenTitled("Create a New Item", [&steps](const Automation& a, HWND dialog) {
@@ -133,14 +139,7 @@ TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
 // A window that an answer left open (it refused the entry) is offered again and taken
 // by the next handler; one that is closing is seen so at once.
 TEST(ModalHandlersTest, AWindowLeftOpenIsOfferedToTheNextHandler) {
-  DialogTemplate name_dialog;
-  name_dialog.title = "Create a New Item";
-  name_dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
-  name_dialog.cx = 196;
-  name_dialog.cy = 135;
-  name_dialog.items = {DialogItem::EditText(325, 10, 10, 100, 12),
-                       DialogItem::DefPushButton("OK", IDOK, 10, 100, 50, 14),
-                       DialogItem::PushButton("Cancel", IDCANCEL, 70, 100, 50, 14)};
+  const DialogTemplate name_dialog = NameDialog();
   std::vector<std::string> steps;
   {
     ModalHandlers handlers;
