@@ -21,38 +21,31 @@ bool IsChecked(HWND page, int id) { return SendDlgItemMessageA(page, id, BM_GETC
 
 }  // namespace
 
-NamePage::NamePage() : WizardPage(kNamePageId) {}
+EntryPage EntryPage::Name() {
+  return EntryPage(kNamePageId, kOwnerNameId, "The owners name field is empty, please enter a database owners name.",
+                   true);
+}
 
-bool NamePage::OnOpen(HWND page) {
-  EnableWindow(GetDlgItem(page, kWizardBackId), FALSE);
-  SetFocus(GetDlgItem(page, kOwnerNameId));
+EntryPage EntryPage::Password() {
+  return EntryPage(kPasswordPageId, kPasswordId, "The password field is empty, please enter a password.", false);
+}
+
+EntryPage::EntryPage(int template_id, int field_id, const char* empty_message, bool first)
+    : WizardPage(template_id), field_id_(field_id), empty_message_(empty_message), first_(first) {}
+
+bool EntryPage::OnOpen(HWND page) {
+  if (first_) EnableWindow(GetDlgItem(page, kWizardBackId), FALSE);
+  SetFocus(GetDlgItem(page, field_id_));
   return false;
 }
 
-bool NamePage::OnNext(HWND page) {
-  std::string name = PageFieldText(page, kOwnerNameId, kMaxEntryChars);
-  if (name.empty()) {
-    RefuseEntry(page, "The owners name field is empty, please enter a database owners name.");
+bool EntryPage::OnNext(HWND page) {
+  std::string text = PageFieldText(page, field_id_, kMaxEntryChars);
+  if (text.empty()) {
+    RefuseEntry(page, empty_message_);
     return false;
   }
-  name_ = std::move(name);
-  return true;
-}
-
-PasswordPage::PasswordPage() : WizardPage(kPasswordPageId) {}
-
-bool PasswordPage::OnOpen(HWND page) {
-  SetFocus(GetDlgItem(page, kPasswordId));
-  return false;
-}
-
-bool PasswordPage::OnNext(HWND page) {
-  std::string password = PageFieldText(page, kPasswordId, kMaxEntryChars);
-  if (password.empty()) {
-    RefuseEntry(page, "The password field is empty, please enter a password.");
-    return false;
-  }
-  password_ = std::move(password);
+  text_ = std::move(text);
   return true;
 }
 

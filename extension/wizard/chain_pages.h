@@ -10,30 +10,22 @@
 #include "extension/wizard/wizard_data.h"
 #include "extension/wizard/wizard_page.h"
 
-// The owner's name: empty each time the page opens, Back disabled. Next refuses an
-// empty name.
-class NamePage : public WizardPage {
+// The Name and Password pages: one field that must not be left empty, empty each time
+// the page opens and focused. The Name page's Back is disabled; the password is masked.
+class EntryPage : public WizardPage {
  public:
-  NamePage();
-  const std::string& name() const { return name_; }
+  static EntryPage Name();
+  static EntryPage Password();
+  const std::string& text() const { return text_; }
 
  private:
+  EntryPage(int template_id, int field_id, const char* empty_message, bool first);
   bool OnOpen(HWND page) override;
   bool OnNext(HWND page) override;
-  std::string name_;
-};
-
-// The password: a masked field, empty each time the page opens. Next refuses an empty
-// password.
-class PasswordPage : public WizardPage {
- public:
-  PasswordPage();
-  const std::string& password() const { return password_; }
-
- private:
-  bool OnOpen(HWND page) override;
-  bool OnNext(HWND page) override;
-  std::string password_;
+  const int field_id_;
+  const char* const empty_message_;
+  const bool first_;
+  std::string text_;
 };
 
 // The database's path: each time the page opens the field shows the proposed path

@@ -12,58 +12,55 @@ enum class Step { kName, kPassword, kLocation, kOptions, kAddress, kCards, kFini
 bool RunCreateWizard(HINSTANCE module, std::string& directory, std::string& file_name, std::string& owner,
                      std::string& password, WizardData& data) {
   data = WizardData{};
-  NamePage name;
-  PasswordPage secret;
+  EntryPage name = EntryPage::Name();
+  EntryPage secret = EntryPage::Password();
   LocationPage location(JoinDatabasePath(directory, file_name));
   OptionsPage options(data);
   DetailsPage address(DetailsPage::Kind::kAddress, data);
   DetailsPage cards(DetailsPage::Kind::kCards, data);
   FinishPage finish;
 
-  Step step = Step::kName;
-  for (;;) {
-    // Where the page's Next and Back lead.
-    WizardPage* page = nullptr;
-    Step next = step, back = step;
+  // Each step's page and where its Next and Back lead; after the Options page the
+  // first box decides whether the details are asked.
+  struct Route {
+    WizardPage* page;
+    Step next;
+    Step back;
+  };
+  auto route = [&](Step step) -> Route {
+    const Step details = data.add_common ? Step::kAddress : Step::kFinish;
     switch (step) {
       case Step::kName:
-        page = &name, next = Step::kPassword;
-        break;
+        return {&name, Step::kPassword, Step::kName};
       case Step::kPassword:
-        page = &secret, next = Step::kLocation, back = Step::kName;
-        break;
+        return {&secret, Step::kLocation, Step::kName};
       case Step::kLocation:
-        page = &location, next = Step::kOptions, back = Step::kPassword;
-        break;
+        return {&location, Step::kOptions, Step::kPassword};
       case Step::kOptions:
-        page = &options, back = Step::kLocation;
-        break;
+        return {&options, details, Step::kLocation};
       case Step::kAddress:
-        page = &address, next = Step::kCards, back = Step::kOptions;
-        break;
+        return {&address, Step::kCards, Step::kOptions};
       case Step::kCards:
-        page = &cards, next = Step::kFinish, back = Step::kAddress;
-        break;
+        return {&cards, Step::kFinish, Step::kAddress};
       case Step::kFinish:
-        page = &finish, back = data.add_common ? Step::kAddress : Step::kOptions;
         break;
     }
-    const PageEnd end = page->Show(module);
+    return {&finish, Step::kFinish, data.add_common ? Step::kAddress : Step::kOptions};
+  };
+
+  for (Step step = Step::kName;;) {
+    const PageEnd end = route(step).page->Show(module);
     if (end == PageEnd::kCancel) return false;
-    if (end == PageEnd::kBack) {
-      step = back;
-      continue;
-    }
-    if (step == Step::kOptions) next = data.add_common ? Step::kAddress : Step::kFinish;
-    if (step == Step::kFinish) break;
-    step = next;
+    if (end == PageEnd::kNext && step == Step::kFinish) break;
+    // The route is taken after the page, which may have changed the choices.
+    step = end == PageEnd::kBack ? route(step).back : route(step).next;
   }
 
   const DatabaseLocation chosen = SplitDatabasePath(location.path());
   directory = chosen.directory;
   file_name = chosen.file_name;
-  owner = name.name();
-  password = secret.password();
+  owner = name.text();
+  password = secret.text();
   data.replace_existing = location.replace_existing();
   return true;
 }
