@@ -42,8 +42,9 @@ echo "  $site_url/"
 # wait-ready waits for the settings and the toolbar, expect-no-dialog for the wizard.
 script=$TAVISKO_HOME/user.tkb
 cat >"$script" <<SCRIPT
-echo "The first window opens; the create-database wizard will ask for the owner, a password,"
-echo "the place of the database (the proposed $db) and the starter data"
+echo "The first window opens; the create-database wizard will ask for the owner, a password"
+echo "(here: $password), the place of the database (it proposes $db)"
+echo "and the starter data (here: the examples)"
 answer "Create Database Wizard" Next "Your Name:=Ann Lee"
 answer "Create Database Wizard" Next "Your Password:=$password"
 answer "Create Database Wizard" Next
