@@ -2,20 +2,18 @@
 
 #include <string>
 
+#include "extension/resources/artwork.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/edit.h"
 #include "platform/win/dialogs/resources.h"
 #include "platform/win/dialogs/static_control.h"
-#include "platform/win/toolbar/bitmap.h"
 #include "platform/win/window.h"
 
 namespace {
 
 constexpr int kNoId = -1;  // labels and frames nobody addresses
 constexpr int kWidth = 216;
-constexpr int kBannerHeight = 32;  // dialog units: 324 x 52 pixels at the dialogs' font
-constexpr int kBannerWidthPixels = kWidth * 6 / 4;
-constexpr int kBannerHeightPixels = kBannerHeight * 13 / 8;
+constexpr int kBannerHeight = 32;  // dialog units: 324 x 52 pixels at the dialogs' font, the banner's size
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 DialogItem Banner() {
@@ -68,9 +66,5 @@ DialogTemplate ChangePasswordDialog() {
 void RegisterDatabaseDialogResources(HINSTANCE module) {
   RegisterDialogTemplate(module, kLoginDialogId, LoginDialog());
   RegisterDialogTemplate(module, kChangePasswordDialogId, ChangePasswordDialog());
-  RegisterDatabaseBanner(module);
-}
-
-void RegisterDatabaseBanner(HINSTANCE module) {
-  RegisterBitmapResource(module, kDatabaseBannerId, kBannerWidthPixels, kBannerHeightPixels, 24);
+  RegisterArtwork(module);
 }

@@ -21,8 +21,6 @@ constexpr int kChangeCancelId = 358;
 // The banner bitmap of both dialogs.
 constexpr int kDatabaseBannerId = 143;
 
-// Registers both templates and the banner under `module`, replacing earlier ones.
+// Registers both templates and the artwork (the banner with it) under `module`,
+// replacing earlier ones.
 void RegisterDatabaseDialogResources(HINSTANCE module);
-
-// Registers the banner alone, for the other dialogs that show it across their tops.
-void RegisterDatabaseBanner(HINSTANCE module);

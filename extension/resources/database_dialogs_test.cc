@@ -4,7 +4,6 @@
 
 #include "extension/resources/dialog_template_test_support.h"
 #include "platform/win/dialogs/edit.h"
-#include "platform/win/toolbar/bitmap.h"
 
 namespace {
 
@@ -34,11 +33,11 @@ TEST(DatabaseDialogResourcesTest, TemplatesHoldTheirControls) {
         {358, "Button", "Cancel", 0},
         {-1, "Static", "#143", SS_BITMAP}}},
   };
-  for (const ExpectedDialog& expected : dialogs) ExpectDialogTemplate(TestResourceModule(), expected);
-  // The banner is a picture of the module.
-  BitmapShape banner{};
-  ASSERT_TRUE(GetBitmapShape(LoadBitmapA(TestResourceModule(), MAKEINTRESOURCEA(kDatabaseBannerId)), &banner));
-  EXPECT_GT(banner.width, 0);
+  for (const ExpectedDialog& expected : dialogs) {
+    ExpectDialogTemplate(TestResourceModule(), expected);
+    // The banner is a picture of the module that fills its place.
+    ExpectPicturesFillTheirControls(TestResourceModule(), expected.id);
+  }
 }
 
 }  // namespace

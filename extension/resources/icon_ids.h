@@ -1,5 +1,5 @@
 // Resource ids of the icons of the side panel's tree, each a 16x16 icon of the
-// extension's module.
+// extension's module, and the order of the tree's image list.
 #pragma once
 
 inline constexpr int kIconFolder = 118;
@@ -15,3 +15,9 @@ inline constexpr int kIconPersonalItem = 145;
 inline constexpr int kIconFolderNotes = 149;
 
 inline constexpr int kTreeIconSize = 16;
+
+// The icons in the order of the image list's indices (the tree's TreeImage).
+inline constexpr int kTreeIconsInOrder[] = {kIconDatabase,     kIconWebForms,       kIconFolder,
+                                            kIconFolderUnused, kIconInformationLine, kIconFolderNotes,
+                                            kIconWebFormEntry, kIconWebFormValue,    kIconPersonalData,
+                                            kIconInformation,  kIconPersonalItem};

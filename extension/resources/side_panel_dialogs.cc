@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "extension/resources/artwork.h"
 #include "extension/resources/database_dialogs.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/edit.h"
@@ -59,5 +60,5 @@ DialogTemplate NotesDialog() {
 void RegisterSidePanelDialogResources(HINSTANCE module) {
   RegisterDialogTemplate(module, kItemDialogId, ItemDialog());
   RegisterDialogTemplate(module, kNotesDialogId, NotesDialog());
-  RegisterDatabaseBanner(module);
+  RegisterArtwork(module);
 }

@@ -14,5 +14,6 @@ constexpr int kItemValueId = 326;
 constexpr int kNotesDialogId = 218;
 constexpr int kNotesTextId = 327;  // multi-line: Enter makes a new line
 
-// Registers both templates and the banner under `module`, replacing earlier ones.
+// Registers both templates and the artwork (the banner with it) under `module`,
+// replacing earlier ones.
 void RegisterSidePanelDialogResources(HINSTANCE module);

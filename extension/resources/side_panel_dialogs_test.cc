@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/resources/database_dialogs.h"
 #include "extension/resources/dialog_template_test_support.h"
 #include "platform/win/dialogs/edit.h"
-#include "platform/win/toolbar/bitmap.h"
 
 namespace {
 
@@ -36,7 +34,10 @@ TEST(SidePanelDialogResourcesTest, TemplatesHoldTheirControls) {
         {IDOK, "Button", "OK", BS_DEFPUSHBUTTON},
         {IDCANCEL, "Button", "Cancel", 0}}},
   };
-  for (const ExpectedDialog& expected : dialogs) ExpectDialogTemplate(SidePanelModule(), expected);
+  for (const ExpectedDialog& expected : dialogs) {
+    ExpectDialogTemplate(SidePanelModule(), expected);
+    ExpectPicturesFillTheirControls(SidePanelModule(), expected.id);
+  }
 
   // Neither single-line field is masked, and the value field is no multi-line one.
   DialogTemplate item;
@@ -46,10 +47,6 @@ TEST(SidePanelDialogResourcesTest, TemplatesHoldTheirControls) {
       EXPECT_EQ(control.style & (ES_PASSWORD | ES_MULTILINE | ES_READONLY), 0u) << control.id;
     }
   }
-
-  BitmapShape banner{};
-  ASSERT_TRUE(GetBitmapShape(LoadBitmapA(SidePanelModule(), MAKEINTRESOURCEA(kDatabaseBannerId)), &banner));
-  EXPECT_GT(banner.width, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "extension/resources/wizard_pages.h"
 
+#include "extension/resources/artwork.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,7 +9,6 @@
 #include "platform/win/dialogs/edit.h"
 #include "platform/win/dialogs/resources.h"
 #include "platform/win/dialogs/static_control.h"
-#include "platform/win/toolbar/bitmap.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -16,10 +16,7 @@ namespace {
 constexpr int kNoId = -1;  // texts, pictures and the rule nobody addresses
 constexpr int kWidth = 327;
 constexpr int kHeight = 231;
-constexpr int kBannerHeight = 36;  // dialog units: 490 x 58 pixels at the pages' font
-constexpr int kBannerWidthPixels = kWidth * 6 / 4;
-constexpr int kBannerHeightPixels = kBannerHeight * 13 / 8;
-constexpr int kIconPixels = 32;
+constexpr int kBannerHeight = 32;  // dialog units: 490 x 52 pixels at the pages' font, the banner's size
 constexpr int kButtonsTop = 208;
 constexpr DWORD kPageStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 constexpr char kTitle[] = "Create Database Wizard";
@@ -43,7 +40,7 @@ DialogItem Field(int id, int y, int x = kLeft + 100, int width = 180, DWORD styl
 
 // The icon with its text beside it.
 std::vector<DialogItem> IconNote(std::string text) {
-  return {DialogItem::Picture("#" + std::to_string(kWizardIconId), kNoId, SS_ICON, kLeft, kIconTop, 20, 20),
+  return {DialogItem::Picture("#" + std::to_string(kInformationIconId), kNoId, SS_ICON, kLeft, kIconTop, 21, 20),
           DialogItem::LText(std::move(text), kNoId, kLeft + 30, kIconTop, kTextWidth - 30, 44)};
 }
 
@@ -194,6 +191,5 @@ void RegisterWizardPageResources(HINSTANCE module) {
   RegisterDialogTemplate(module, kCardsPageId, CardsPage());
   RegisterDialogTemplate(module, kFinishPageId, FinishPage());
   RegisterDialogTemplate(module, kOpenDatabasePageId, OpenDatabasePage());
-  RegisterBitmapResource(module, kWizardBannerId, kBannerWidthPixels, kBannerHeightPixels, 24);
-  RegisterIconResource(module, kWizardIconId, kIconPixels);
+  RegisterArtwork(module);
 }

@@ -1,6 +1,6 @@
 // The pages of the create-database wizard and its "Open Database" page, with the banner
-// across their tops and the icon beside their second texts, as resources of the
-// extension's module. Every page is titled "Create Database Wizard".
+// across their tops and the information sign beside their second texts, as resources of
+// the extension's module. Every page is titled "Create Database Wizard".
 #pragma once
 
 #include "platform/win/win_types.h"
@@ -49,9 +49,6 @@ constexpr int kCreditCardExpirationId = 331;
 constexpr int kOpenButtonId = 323;
 constexpr int kCreateNewDatabaseId = 5;
 
-// The banner bitmap and the icon of the pages.
-constexpr int kWizardBannerId = 135;
-constexpr int kWizardIconId = 144;
-
-// Registers every page, the banner and the icon under `module`, replacing earlier ones.
+// Registers every page and the artwork (the banner and the icon with it, artwork.h)
+// under `module`, replacing earlier ones.
 void RegisterWizardPageResources(HINSTANCE module);

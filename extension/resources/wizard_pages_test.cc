@@ -4,7 +4,6 @@
 
 #include "extension/resources/dialog_template_test_support.h"
 #include "platform/win/dialogs/edit.h"
-#include "platform/win/toolbar/bitmap.h"
 
 namespace {
 
@@ -119,16 +118,16 @@ TEST(WizardPageResourcesTest, PagesHoldTheirControls) {
         {5, "Button", "Create New Database", 0},
         {IDCANCEL, "Button", "Cancel", 0}}},
   };
-  for (const ExpectedDialog& expected : pages) ExpectDialogTemplate(TestResourceModule(), expected);
+  for (const ExpectedDialog& expected : pages) {
+    ExpectDialogTemplate(TestResourceModule(), expected);
+    // The banner and the information sign are pictures of the module that fill their
+    // places.
+    ExpectPicturesFillTheirControls(TestResourceModule(), expected.id);
+  }
   // The Open Database page has no Back.
   DialogTemplate open;
   ASSERT_TRUE(FindDialogTemplate(TestResourceModule(), MAKEINTRESOURCEA(133), &open));
   for (const DialogItem& item : open.items) EXPECT_NE(item.id, 321);
-  // The banner and the icon are pictures of the module.
-  BitmapShape banner{};
-  ASSERT_TRUE(GetBitmapShape(LoadBitmapA(TestResourceModule(), MAKEINTRESOURCEA(kWizardBannerId)), &banner));
-  EXPECT_GT(banner.width, 0);
-  EXPECT_NE(LoadImageA(TestResourceModule(), MAKEINTRESOURCEA(kWizardIconId), IMAGE_ICON, 0, 0, 0), nullptr);
 }
 
 }  // namespace

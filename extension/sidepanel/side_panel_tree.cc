@@ -1,5 +1,6 @@
 #include "extension/sidepanel/side_panel_tree.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/remembered_login.h"
 #include "extension/dbclient/setting_values.h"
+#include "extension/resources/artwork.h"
 #include "extension/resources/icon_ids.h"
 #include "extension/settings/settings_table.h"
 #include "extension/sidepanel/owner_line.h"
@@ -33,12 +35,6 @@ constexpr char kCopyKey = 3;  // Ctrl+C as a character
 constexpr unsigned kHasChildren = 0x1;
 constexpr unsigned kHasValue = 0x2;
 
-// The icons in the order of the image list's indices (TreeImage).
-constexpr int kIconsInOrder[] = {kIconDatabase,     kIconWebForms,       kIconFolder,
-                                 kIconFolderUnused, kIconInformationLine, kIconFolderNotes,
-                                 kIconWebFormEntry, kIconWebFormValue,    kIconPersonalData,
-                                 kIconInformation,  kIconPersonalItem};
-
 // The toolbar control of the browser's window, searched below its top-level window.
 HWND FindToolbarControl(IWebBrowser2* browser) {
   SHANDLE_PTR top = 0;
@@ -63,6 +59,17 @@ std::string ArrayText(SAFEARRAY* array, LONG row, LONG column) {
   BStr text;
   if (FAILED(SafeArrayGetElement(array, at, text.Receive()))) return {};
   return Text(text);
+}
+
+// The flags of a listed key, read as "%X" reads them. The server writes bare hex digits,
+// which are read without the scanner: a large folder lists thousands.
+unsigned ListedFlags(const std::string& text) {
+  unsigned flags = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, flags, 16);
+  if (error == std::errc() && at == end && !text.empty()) return flags;
+  if (std::sscanf(text.c_str(), "%X", &flags) != 1) flags = 0;
+  return flags;
 }
 
 }  // namespace
@@ -107,9 +114,9 @@ HWND SidePanelTree::Create(HWND parent) {
 void SidePanelTree::CreateImageList() {
   if (images_ == nullptr) {
     images_ = ImageList_Create(kTreeIconSize, kTreeIconSize, ImageListFlagsForSystem(), 1, 10);
-    for (int id : kIconsInOrder) {
-      // The artwork's resources; registering again gives the same icons.
-      RegisterIconResource(module_, id, kTreeIconSize);
+    // Registering again gives the same icons.
+    RegisterArtwork(module_);
+    for (int id : kTreeIconsInOrder) {
       HANDLE icon = LoadImageA(module_, MAKEINTRESOURCEA(id), IMAGE_ICON, kTreeIconSize, kTreeIconSize,
                                LR_DEFAULTCOLOR);
       ImageList_AddIcon(images_, static_cast<HICON>(icon));
@@ -332,8 +339,7 @@ void SidePanelTree::FillBranch(Branch branch, HTREEITEM parent, const std::strin
   std::vector<Child> children;
   for (LONG i = 0; i <= last; ++i) {
     const std::string name = ArrayText(list->parray, i, 0);
-    unsigned flags = 0;
-    if (std::sscanf(ArrayText(list->parray, i, 1).c_str(), "%X", &flags) != 1) flags = 0;
+    const unsigned flags = ListedFlags(ArrayText(list->parray, i, 1));
     Child child{NodeKind::kPersonalFolder, key_path + "/" + name, name, kImageFolder, false,
                 (flags & kHasChildren) != 0};
     if (top_level) {

@@ -28,7 +28,7 @@ static_assert(kWindowStyle == 0x5600894D);
 constexpr DWORD kExtendedStyle = TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS |
                                  TBSTYLE_EX_HIDECLIPPEDBUTTONS | TBSTYLE_EX_DOUBLEBUFFER;
 constexpr BYTE kEnabledPressed = TBSTATE_ENABLED | TBSTATE_CHECKED;
-constexpr int kCellSize = 16;
+constexpr int kCellSize = kToolbarCellSize;
 constexpr int kLoginPosition = 0;
 constexpr int kFillPosition = 1;
 constexpr int kSavePosition = 2;
@@ -175,10 +175,9 @@ void CToolbarCtrl::UnsubclassRebar() {
 }
 
 void CToolbarCtrl::CreateImageList() {
-  // The artwork's resources. Registering again gives the same shapes, so lists
-  // loaded by earlier controls stay as they are.
-  RegisterBitmapResource(module_, kToolbarStripAlphaId, 16 * kCellSize, kCellSize, 32);
-  RegisterBitmapResource(module_, kToolbarStrip8BitId, 16 * kCellSize, kCellSize, 8);
+  // Registering again gives the same shapes, so lists loaded by earlier controls stay
+  // as they are.
+  RegisterArtwork(module_);
   if (alpha_pictures_) {
     images_ = ImageList_LoadImageA(module_, MAKEINTRESOURCEA(kToolbarStripAlphaId), kCellSize, 0,
                                    CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);

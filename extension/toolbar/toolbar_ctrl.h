@@ -15,6 +15,7 @@
 
 #include "extension/core/toolbar_messages.h"
 #include "extension/dbclient/login_state.h"
+#include "extension/resources/artwork.h"  // the button strip's resources
 #include "extension/toolbar/band_object.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "platform/win/toolbar/image_list.h"
@@ -23,12 +24,6 @@
 #include "platform/win/win_types.h"
 
 inline constexpr char kToolbarCtrlClass[] = "TaviskoToolbarCtrl";
-
-// Bitmap resources of the button artwork: one strip of sixteen 16x16 cells, in a
-// 32-bit form with alpha and an 8-bit form with a transparent colour.
-inline constexpr int kToolbarStripAlphaId = 201;
-inline constexpr int kToolbarStrip8BitId = 202;
-inline constexpr COLORREF kToolbarStripTransparent = RGB(224, 223, 227);
 
 class CToolbarCtrl : public LoginObserver, public BandContent {
  public:

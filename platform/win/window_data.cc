@@ -18,6 +18,11 @@ std::string PropKey(LPCSTR name) {
   return FoldName(name);
 }
 
+// Whether the property stored as `key` (a PropKey) is the one `name` asks for.
+bool IsPropKeyOf(const std::string& key, LPCSTR name) {
+  return IS_INTRESOURCE(name) ? key == PropKey(name) : SameFoldedName(key, name);
+}
+
 // Reads a field or `size` extra bytes (sign-extended); false for a bad index.
 bool ReadLongLocked(Window* window, int index, size_t size, LONG_PTR* value) {
   switch (index) {
@@ -188,9 +193,8 @@ HANDLE GetPropA(HWND hWnd, LPCSTR lpString) {
   Lock lock(WindowMutex());
   Window* window = CheckWindowLocked(hWnd);
   if (!window) return nullptr;
-  std::string key = PropKey(lpString);
   for (const auto& [name, data] : window->props) {
-    if (name == key) return data;
+    if (IsPropKeyOf(name, lpString)) return data;
   }
   return nullptr;
 }
@@ -200,9 +204,8 @@ HANDLE RemovePropA(HWND hWnd, LPCSTR lpString) {
   Lock lock(WindowMutex());
   Window* window = CheckWindowLocked(hWnd);
   if (!window) return nullptr;
-  std::string key = PropKey(lpString);
   for (auto it = window->props.begin(); it != window->props.end(); ++it) {
-    if (it->first == key) {
+    if (IsPropKeyOf(it->first, lpString)) {
       HANDLE data = it->second;
       window->props.erase(it);
       return data;

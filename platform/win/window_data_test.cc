@@ -77,6 +77,9 @@ TEST(WindowFields, LongsStylesExtraBytesAndProperties) {
   EXPECT_TRUE(SetPropA(hwnd, "Model", &data));
   EXPECT_TRUE(SetPropA(hwnd, MAKEINTATOM(7), &recorder));
   EXPECT_EQ(GetPropA(hwnd, "MODEL"), &data);  // names ignore case
+  EXPECT_EQ(GetPropA(hwnd, "Mode"), nullptr);  // but not a letter more or less
+  EXPECT_EQ(GetPropA(hwnd, "Models"), nullptr);
+  EXPECT_EQ(GetPropA(hwnd, "#7"), &recorder);  // an atom's name is its number
   EXPECT_EQ(GetPropA(hwnd, MAKEINTATOM(7)), &recorder);
   EXPECT_EQ(RemovePropA(hwnd, "model"), &data);
   EXPECT_EQ(GetPropA(hwnd, "Model"), nullptr);

@@ -138,7 +138,14 @@ std::string FoldName(const char* name) {
 }
 
 bool SameFoldedName(const std::string& folded, const char* name) {
-  return folded == FoldName(name);
+  // Compared in place: messages look up names (properties, classes) all the time.
+  const char* text = name ? name : "";
+  for (char want : folded) {
+    char c = *text++;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '\0' || c != want) return false;
+  }
+  return *text == '\0';
 }
 
 POINT ScreenOriginLocked(const Window* window) {
