@@ -1097,6 +1097,26 @@ TEST_F(WizardEndToEndTest, TheLoginDialogsWizardOpensOrCreatesADatabase) {
   EXPECT_EQ(Contents(created), "Name: My Database\nOwner: Ann Lee\n");
 }
 
+// The side panel's "Create New Database", from its logged-out line and from the
+// database node (which logs out first): the wizard makes the database and the panel
+// shows it.
+TEST_F(WizardEndToEndTest, TheSidePanelCreatesADatabaseAndShowsIt) {
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
+  const std::string first = (home() / "first.xml").string(), second = (home() / "second.xml").string();
+  const std::string bank = "'My Database/My Personal Data/My Bank'";
+  Succeed(Open("/index.html") + ShowSidePanel() + kPanelLoggedOut + NameAndPassword() +
+          Page("Next", {"Database Path:=" + first}) + Options(false, true) + Page("Finish") +
+          "tree-menu 'Currently not logged in to a database.' 'Create New Database'\n" + kLoggedIn +
+          "expect-tree " + bank + "\n" + NameAndPassword("Bo", "second pw") +
+          Page("Next", {"Database Path:=" + second}) + Options(false, false, "Finish") + Page("Finish") +
+          "tree-menu 'My Database' 'Create New Database'\n" + kLoggedIn + "expect-no-tree " + bank +
+          "\nexpect-tree 'My Database/My Personal Data'\n");
+  EXPECT_EQ(Value(first, "Userdata/My Bank/Debit Card/CC#"), "1234 XXXX XXXX XXXX\n");
+  EXPECT_EQ(Contents(second, "second pw"), "Name: My Database\nOwner: Bo\n");
+  EXPECT_EQ(ReadRememberedPath(), second);
+  EXPECT_EQ(ReadRememberedPassword(), "second pw");
+}
+
 // --- The first run as a user meets it: a fresh home where the extension is registered
 // and there is no desktop folder, browser windows in tkbrowser processes on the manual
 // clock, so that a window closes before its first-run timer is due when the test says so.
