@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,12 +53,6 @@ class CreateNewDatabaseTest : public DatabaseDialogTest {
     db.Reset();
     manager->FreeDatabase(cookie, 0);
     return text;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
   // Name, password and the proposed location, with the replace question answered
   // `replace` when `asked`; the Options page then chooses neither box.
@@ -128,7 +121,7 @@ TEST_F(CreateNewDatabaseTest, AFreshDesktopGetsTheTaviskoFolderAndTheDatabase) {
 // the new database opens under the new password. The login moves only after Finish.
 TEST_F(CreateNewDatabaseTest, AReplacedDatabaseIsKeptInBackups) {
   SaveRememberedLogin(db_path_, "secret");
-  const std::string old_content = Read(db_path_);
+  const std::string old_content = FileContent(db_path_);
   const std::string directory_before = fs::path(db_path_).parent_path().string();
   for (bool finish : {false, true}) {
     SCOPED_TRACE(finish ? "Finish" : "Cancel");
@@ -142,7 +135,7 @@ TEST_F(CreateNewDatabaseTest, AReplacedDatabaseIsKeptInBackups) {
     std::string file_name = "db.tkdb", directory = directory_before;
     EXPECT_EQ(CreateNewDatabase(login_, Module(), file_name, directory), finish);
     if (!finish) {
-      EXPECT_EQ(Read(db_path_), old_content);
+      EXPECT_EQ(FileContent(db_path_), old_content);
       EXPECT_FALSE(fs::exists(directory_before + "/Backups"));
       EXPECT_EQ(ReadRememberedPassword(), "secret");
       EXPECT_FALSE(login_.IsLoggedIn());
@@ -151,7 +144,7 @@ TEST_F(CreateNewDatabaseTest, AReplacedDatabaseIsKeptInBackups) {
     std::vector<fs::path> backups;
     for (const auto& entry : fs::directory_iterator(directory_before + "/Backups")) backups.push_back(entry.path());
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(Read(backups[0]), old_content);
+    EXPECT_EQ(FileContent(backups[0]), old_content);
     EXPECT_EQ(Stored(backups[0], "secret", "owner"), "Unknown") << "the old database opens as before";
     EXPECT_EQ(transcript_.Lines().back(),
               MessageLine("information", "The database that was at '" + db_path_ + "' has been kept as '" +
@@ -173,7 +166,7 @@ TEST_F(CreateNewDatabaseTest, ADatabaseInUseIsNotReplaced) {
   ASSERT_EQ(other_window->ConnectToDatabase(BStr::FromUtf8(db_path_).Get(), BStr(u"secret").Get(), &error_info,
                                             &cookie, in_use.Receive()),
             S_OK);
-  const std::string old_content = Read(db_path_);
+  const std::string old_content = FileContent(db_path_);
   ThroughLocation("Bo", "new one", true, true);
   user_.At(Choose(false, false));
   user_.At(Press(IDOK));
@@ -184,7 +177,7 @@ TEST_F(CreateNewDatabaseTest, ADatabaseInUseIsNotReplaced) {
             MessageLine("error", "The database '" + db_path_ +
                                      "' is open in another window or program and cannot be replaced. Close it "
                                      "there, or choose another location."));
-  EXPECT_EQ(Read(db_path_), old_content);
+  EXPECT_EQ(FileContent(db_path_), old_content);
   EXPECT_FALSE(fs::exists(fs::path(db_path_).parent_path() / "Backups"));
   EXPECT_EQ(ReadRememberedPassword(), "secret");
   EXPECT_FALSE(login_.IsLoggedIn());

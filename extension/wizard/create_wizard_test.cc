@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,12 +37,6 @@ class CreateWizardTest : public ::testing::Test {
   static Lines Then(Lines lines, const Lines& more) {
     lines.insert(lines.end(), more.begin(), more.end());
     return lines;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   TestHome home_;
@@ -254,7 +247,7 @@ TEST_F(CreateWizardTest, AnExistingFileIsOfferedForReplacingAndKept) {
     }
     EXPECT_EQ(transcript_.Lines(), expected);
     EXPECT_EQ(data_.replace_existing, replace);
-    EXPECT_EQ(Read(Proposed()), "<old/>");
+    EXPECT_EQ(FileContent(Proposed()), "<old/>");
   }
 }
 

@@ -4,23 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "extension/wizard/wizard_test_support.h"
 #include "platform/base/clock.h"
 #include "testing/test_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The replaced database goes whole into "Backups" under a name of its own, never over
 // an earlier backup; the time in the name is local time.
@@ -36,10 +29,10 @@ TEST(DatabaseBackupTest, TheOldFileGoesIntoBackupsUnderANewName) {
     std::ofstream(db) << "<db>" << expected << "</db>";
     ASSERT_EQ(MoveToBackups(db, now, &moved_to), ERROR_SUCCESS);
     EXPECT_EQ(moved_to, expected);
-    EXPECT_EQ(Read(expected), "<db>" + expected + "</db>");
+    EXPECT_EQ(FileContent(expected), "<db>" + expected + "</db>");
     EXPECT_FALSE(fs::exists(db));
   }
-  EXPECT_EQ(Read(first), "<db>" + first + "</db>") << "an earlier backup is never replaced";
+  EXPECT_EQ(FileContent(first), "<db>" + first + "</db>") << "an earlier backup is never replaced";
   struct stat st;
   ASSERT_EQ(::stat((folder.path() + "/Backups").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -50,7 +43,7 @@ TEST(DatabaseBackupTest, TheOldFileGoesIntoBackupsUnderANewName) {
   std::ofstream(blocked.path() + "/Backups") << "not a folder";
   std::ofstream(blocked.path() + "/db.xml") << "<db/>";
   EXPECT_NE(MoveToBackups(blocked.path() + "/db.xml", now, &moved_to), ERROR_SUCCESS);
-  EXPECT_EQ(Read(blocked.path() + "/db.xml"), "<db/>");
+  EXPECT_EQ(FileContent(blocked.path() + "/db.xml"), "<db/>");
 }
 
 }  // namespace

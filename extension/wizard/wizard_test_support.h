@@ -1,9 +1,12 @@
 // The user of the create-database wizard in tests: answers its pages one after the
 // other through TestModalHandlers, noting in a transcript which page opened and what it
-// showed, and the message boxes on the way (dialog_user_test_support.h).
+// showed, and the message boxes on the way (dialog_user_test_support.h); and the
+// content of the files the wizard leaves.
 #pragma once
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,14 @@
 #include "platform/win/window.h"
 
 inline constexpr char kWizardTitle[] = "Create Database Wizard";
+
+// The whole content of the file at `path`; empty when it cannot be read.
+inline std::string FileContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // Which page `page` is, by a control only that page has.
 inline std::string WizardPageName(const Automation& a, HWND page) {
