@@ -145,8 +145,9 @@ bool LoginToDatabase(LoginState& state, HINSTANCE module) {
 
     uint32_t error_info = 0, cookie = 0;
     ComPtr<IDBConnection> connection;
-    HRESULT hr = manager->ConnectToDatabase(BStr::FromUtf8(entry.path).Get(), BStr::FromUtf8(entry.password).Get(),
-                                    &error_info, &cookie, connection.Receive());
+    HRESULT hr = manager->ConnectToDatabase(BStr::FromUtf8(entry.path).Get(),
+                                            BStr::FromUtf8(entry.password).Get(), &error_info, &cookie,
+                                            connection.Receive());
     if (SUCCEEDED(hr) && connection) {
       connection->Test();
       state.SetLoggedIn(true);
