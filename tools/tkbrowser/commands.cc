@@ -51,9 +51,11 @@ const CommandSpec kCommands[] = {
     {"opened", "opened", "list the addresses the extension had the shell open, oldest first", 0, 0, false,
      control_commands::Opened},
     {"answer", "answer TITLE BUTTON [LABEL=TEXT...]",
-     "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL, then press "
-     "BUTTON",
-     2, 8,
+     "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL (LABEL#2: "
+     "the second field after it; a masked field too) or set the check box labelled LABEL on or off, then press "
+     "BUTTON (by its text; Back and Next for a wizard's \"< Back\" and \"Next >\"); a window that stays open "
+     "afterwards (an entry it refused, a chooser it opened) takes the next queued answer",
+     2, 12,
      false, control_commands::Answer},
     {"sheet", "sheet TITLE STEP... BUTTON",
      "queue: when the dialog or property sheet TITLE opens, play its STEPs in order, then press BUTTON (OK, "
