@@ -7,3 +7,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libpangoft2-1.0.so\n"
          "leak:libharfbuzz.so\n";
 }
+
+// Quiet about it: programs under test keep their standard error to themselves.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

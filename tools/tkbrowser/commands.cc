@@ -88,6 +88,10 @@ const CommandSpec kCommands[] = {
      window_commands::Advance},
     {"sleep", "sleep MS", "wait MS milliseconds of real time", 1, 1, false, window_commands::SleepFor},
     {"render", "render", "show the current window as text", 0, 0, false, window_commands::Render},
+    {"screenshot", "screenshot [--window TITLE] FILE.png",
+     "write the current window as a PNG picture, or the dialog, message box, menu or popup titled TITLE that is "
+     "open (\"\" for an untitled menu)",
+     1, 3, false, screenshot_commands::Screenshot},
     {"expect-text", "expect-text TEXT", "the window as text contains TEXT", 1, 1, false, expectations::Text},
     {"expect-clipboard", "expect-clipboard TEXT", "the clipboard's text is TEXT", 1, 1, false, expectations::Clipboard},
     {"expect-title", "expect-title TEXT", "the page's title is TEXT", 1, 1, false, expectations::Title},

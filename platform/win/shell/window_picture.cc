@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/win/shell/gdi_surfaces.h"
+#include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -77,6 +78,10 @@ cairo_surface_t* Paint(HWND window) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  cairo_t* background = cairo_create(surface);
+  tkgdi::SetColor(background, GetSysColor(COLOR_BTNFACE));
+  cairo_paint(background);
+  cairo_destroy(background);
   {
     std::lock_guard lock(PictureMutex());
     PaintTree(surface, window, {0, 0}, client);

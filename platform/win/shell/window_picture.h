@@ -5,8 +5,9 @@
 // top, each after its parent, each clipped to its parent's client area and to the
 // picture. A window is painted by giving it a whole update area (erase included) and
 // sending it WM_PAINT, on its own thread (the caller waits, as SendMessageA does):
-// what its DCs from BeginPaint or GetDC draw meanwhile lands in the picture. Pixels
-// nobody painted stay transparent. Hidden windows and their descendants are left out
+// what its DCs from BeginPaint or GetDC draw meanwhile lands in the picture. The
+// picture starts in the colour of a dialog's face (COLOR_BTNFACE), which stays where
+// no window paints. Hidden windows and their descendants are left out
 // (the window itself is painted even when hidden). Any thread may make a picture; two
 // pictures of one window at once are made one after the other.
 #pragma once
