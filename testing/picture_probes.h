@@ -3,10 +3,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
+#include "platform/win/shell/gdi.h"
 #include "platform/win/shell/text_measure.h"
 #include "platform/win/shell/window_picture.h"
 
@@ -56,6 +58,17 @@ inline bool SamePixels(const WindowPicture& a, const WindowPicture& b, RECT area
     }
   }
   return true;
+}
+
+// A w by h 32-bit bitmap with every pixel `argb` (0xAARRGGBB, premultiplied); the
+// caller deletes it.
+inline HBITMAP SolidBitmap(int w, int h, uint32_t argb) {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) std::fill_n(static_cast<uint32_t*>(bits), w * h, argb);
+  return bitmap;
 }
 
 // Measures text with the system's fonts for the test (test programs start with the
