@@ -34,13 +34,45 @@ void Shrink(RECT* r, UINT flags) {
 }
 
 // The check mark: a short stroke down and a long one up, three pixels thick.
-void CheckMark(HDC dc, const RECT& box, int color) {
+void CheckMark(HDC dc, const RECT& box, HBRUSH brush) {
   const LONG x = box.left + (box.right - box.left - 7) / 2;
   const LONG y = box.top + (box.bottom - box.top - 7) / 2;
   for (int i = 0; i < 7; ++i) {
     const LONG top = i < 3 ? y + 2 + i : y + 6 - (i - 2);
-    Fill(dc, x + i, top, x + i + 1, top + 3, color);
+    RECT stroke{x + i, top, x + i + 1, top + 3};
+    FillRect(dc, &stroke, brush);
   }
+}
+
+// A triangle pointing right, 4 pixels deep and 7 high.
+void RightArrow(HDC dc, const RECT& box, HBRUSH brush) {
+  const LONG x = box.left + (box.right - box.left - 4) / 2;
+  const LONG y = box.top + (box.bottom - box.top - 7) / 2;
+  for (int i = 0; i < 7; ++i) {
+    const int reach = i < 4 ? i + 1 : 7 - i;
+    RECT row{x, y + i, x + reach, y + i + 1};
+    FillRect(dc, &row, brush);
+  }
+}
+
+BOOL MenuMark(HDC dc, const RECT& box, UINT part) {
+  if (part != DFCS_MENUARROW && part != DFCS_MENUCHECK) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const COLORREF color = GetTextColor(dc);
+  if (color == CLR_INVALID) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  HBRUSH brush = CreateSolidBrush(color);
+  if (part == DFCS_MENUCHECK) {
+    CheckMark(dc, box, brush);
+  } else {
+    RightArrow(dc, box, brush);
+  }
+  DeleteObject(brush);
+  return TRUE;
 }
 
 BOOL Circle(HDC dc, const RECT& r, UINT state) {
@@ -106,12 +138,13 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
 }
 
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
-  if (rect == nullptr || (kind != DFC_BUTTON && kind != DFC_SCROLL)) {
+  if (rect == nullptr || (kind != DFC_BUTTON && kind != DFC_SCROLL && kind != DFC_MENU)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const UINT part = state & 0xFF;
   RECT r = *rect;
+  if (kind == DFC_MENU) return MenuMark(dc, r, part);
   if (kind == DFC_SCROLL) {
     if (part != DFCS_SCROLLUP && part != DFCS_SCROLLDOWN && part != DFCS_SCROLLCOMBOBOX) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -141,7 +174,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
       const bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
       Fill(dc, r.left, r.top, r.right, r.bottom, grey ? COLOR_BTNFACE : COLOR_WINDOW);
       if (state & DFCS_CHECKED) {
-        CheckMark(dc, r, (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        CheckMark(dc, r, SysBrush((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
       }
       return TRUE;
     }

@@ -29,9 +29,12 @@ constexpr UINT BF_ADJUST = 0x2000;  // moves *rect inside the edge
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 
 // DrawFrameControl kinds and states.
+constexpr UINT DFC_MENU = 2;
 constexpr UINT DFC_SCROLL = 3;
 constexpr UINT DFC_BUTTON = 4;
 
+constexpr UINT DFCS_MENUARROW = 0x0000;
+constexpr UINT DFCS_MENUCHECK = 0x0001;
 constexpr UINT DFCS_BUTTONCHECK = 0x0000;
 constexpr UINT DFCS_BUTTONRADIO = 0x0004;
 constexpr UINT DFCS_BUTTONPUSH = 0x0010;
@@ -44,7 +47,8 @@ constexpr UINT DFCS_CHECKED = 0x0400;
 
 // Draws the control into *rect: a push button's raised face (sunken when pushed), a
 // check box with its mark when checked, a radio button with its dot when checked, an
-// arrow button (up, down, or a combo box's). Inactive parts are grey. FALSE with
+// arrow button (up, down, or a combo box's), or a menu item's check mark or sub-menu
+// arrow alone (in the DC's text colour, nothing else drawn). Inactive parts are grey. FALSE with
 // ERROR_INVALID_PARAMETER for a null rect or an unknown kind or part, as FillRect fails
 // for a bad `dc`.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state);
