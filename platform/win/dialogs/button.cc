@@ -150,6 +150,7 @@ void Paint(HWND hwnd, const ButtonModel& model) {
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   ButtonModel* model = tkdlg::GetModel<ButtonModel>(hwnd, kModel);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE:
       tkdlg::CreateModel<ButtonModel>(hwnd, kModel);
@@ -224,11 +225,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_TK_RENDERTEXT:
       if (model && lparam) Render(hwnd, model, reinterpret_cast<std::string*>(lparam));
       return 0;
-    case WM_SETFONT:
-      tkdlg::SetControlFont(hwnd, reinterpret_cast<HFONT>(wparam));
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(tkdlg::ControlFont(hwnd));
     case WM_PAINT:
       if (model == nullptr) break;
       Paint(hwnd, *model);

@@ -164,6 +164,7 @@ void Paint(HWND hwnd, const ComboModel& m) {
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   ComboModel* m = tkdlg::GetModel<ComboModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE:
       tkdlg::CreateModel<ComboModel>(hwnd, kModel);
@@ -266,11 +267,6 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, *m, reinterpret_cast<std::string*>(lparam));
       return 0;
-    case WM_SETFONT:
-      tkdlg::SetControlFont(hwnd, reinterpret_cast<HFONT>(wparam));
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(tkdlg::ControlFont(hwnd));
     case WM_PAINT:
       Paint(hwnd, *m);
       return 0;

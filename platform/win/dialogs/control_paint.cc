@@ -18,12 +18,19 @@ HFONT ControlFont(HWND hwnd) {
   return font ? static_cast<HFONT>(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void SetControlFont(HWND hwnd, HFONT font) {
-  if (font) {
-    SetPropA(hwnd, kFontProperty, static_cast<HANDLE>(font));
+bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wparam, LRESULT* result) {
+  if (message == WM_GETFONT) {
+    *result = reinterpret_cast<LRESULT>(ControlFont(hwnd));
+    return true;
+  }
+  if (message != WM_SETFONT) return false;
+  if (wparam != 0) {
+    SetPropA(hwnd, kFontProperty, reinterpret_cast<HANDLE>(wparam));
   } else {
     RemovePropA(hwnd, kFontProperty);
   }
+  *result = 0;
+  return true;
 }
 
 void PaintControl(HWND hwnd, const std::function<void(HDC dc, const RECT& client)>& paint) {

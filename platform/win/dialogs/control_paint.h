@@ -11,8 +11,9 @@ namespace tkdlg {
 
 // The font a control draws with: the one WM_SETFONT gave it, else DEFAULT_GUI_FONT.
 HFONT ControlFont(HWND hwnd);
-// For WM_SETFONT: keeps the font (not owned) for the control's painting.
-void SetControlFont(HWND hwnd, HFONT font);
+// WM_SETFONT keeps the font (not owned) for the control's painting, WM_GETFONT answers
+// it: true, with the answer in *result, when `message` is one of them.
+bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wparam, LRESULT* result);
 
 // Runs paint(dc, client) between BeginPaint and EndPaint, the control's font selected,
 // its text colour (COLOR_GRAYTEXT when disabled, else COLOR_WINDOWTEXT) and a

@@ -243,6 +243,7 @@ void SetText(HWND hwnd, EditModel* m, const char* text) {
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   EditModel* m = tkdlg::GetModel<EditModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE: {
       m = tkdlg::CreateModel<EditModel>(hwnd, kModel);
@@ -340,11 +341,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, m, reinterpret_cast<std::string*>(lparam));
       return 0;
-    case WM_SETFONT:
-      tkdlg::SetControlFont(hwnd, reinterpret_cast<HFONT>(wparam));
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(tkdlg::ControlFont(hwnd));
     case WM_PAINT:
       Paint(hwnd, *m);
       return 0;

@@ -97,6 +97,7 @@ void Paint(HWND hwnd, const StaticModel& m) {
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   StaticModel* m = tkdlg::GetModel<StaticModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE:
       tkdlg::CreateModel<StaticModel>(hwnd, kModel);
@@ -120,11 +121,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, *m, reinterpret_cast<std::string*>(lparam));
       return 0;
-    case WM_SETFONT:
-      tkdlg::SetControlFont(hwnd, reinterpret_cast<HFONT>(wparam));
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(tkdlg::ControlFont(hwnd));
     case WM_PAINT:
       Paint(hwnd, *m);
       return 0;

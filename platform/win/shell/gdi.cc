@@ -188,14 +188,18 @@ void StrokeInside(cairo_t* cr, const RECT& r, COLORREF color) {
   FillArea(cr, r.right - 1, r.top, 1, r.bottom - r.top, color);
 }
 
+// The device context of `dc`, or null with ERROR_INVALID_HANDLE. Call locked.
+Object* CheckDcLocked(Table& table, HDC dc) {
+  Object* context = Find(table, Key(dc), Kind::kDc);
+  if (context == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+  return context;
+}
+
 // Runs `draw` on a drawing DC, locked; FALSE for a bad DC, TRUE for one drawing nowhere.
 template <typename Draw>
 BOOL WithDcLocked(Table& table, HDC dc, Draw draw) {
-  Object* context = Find(table, Key(dc), Kind::kDc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Object* context = CheckDcLocked(table, dc);
+  if (context == nullptr) return FALSE;
   if (context->cr == nullptr) return TRUE;
   return draw(*context) ? TRUE : FALSE;
 }
@@ -466,7 +470,10 @@ BOOL InflateRect(RECT* rect, int dx, int dy) {
   return TRUE;
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+// Runs draw(cr, color) for `brush` on a drawing DC, unless the brush is hollow; the
+// error and result of FillRect and FrameRect.
+template <typename Draw>
+int WithBrush(HDC dc, const RECT* rect, HBRUSH brush, Draw draw) {
   if (rect == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -480,31 +487,21 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return 0;
   }
   return WithDcLocked(table, dc, [&](Object& context) {
-    if (!hollow && rect->right > rect->left && rect->bottom > rect->top) {
-      FillArea(context.cr, rect->left, rect->top, rect->right - rect->left,
-               rect->bottom - rect->top, color);
-    }
+    if (!hollow) draw(context.cr, color);
     return true;
   });
 }
 
-int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
-  if (rect == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  Table& table = Objects();
-  std::lock_guard lock(table.mutex);
-  COLORREF color;
-  bool hollow;
-  if (!BrushColorLocked(table, brush, &color, &hollow)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  return WithDcLocked(table, dc, [&](Object& context) {
-    if (!hollow) StrokeInside(context.cr, *rect, color);
-    return true;
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  return WithBrush(dc, rect, brush, [rect](cairo_t* cr, COLORREF color) {
+    if (rect->right > rect->left && rect->bottom > rect->top) {
+      FillArea(cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, color);
+    }
   });
+}
+
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  return WithBrush(dc, rect, brush, [rect](cairo_t* cr, COLORREF color) { StrokeInside(cr, *rect, color); });
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
@@ -530,11 +527,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   Table& table = Objects();
   std::lock_guard lock(table.mutex);
-  Object* context = Find(table, Key(dc), Kind::kDc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Object* context = CheckDcLocked(table, dc);
+  if (context == nullptr) return FALSE;
   if (previous) *previous = context->position;
   context->position = {x, y};
   return TRUE;
@@ -543,11 +537,8 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
 BOOL LineTo(HDC dc, int x, int y) {
   Table& table = Objects();
   std::lock_guard lock(table.mutex);
-  Object* context = Find(table, Key(dc), Kind::kDc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Object* context = CheckDcLocked(table, dc);
+  if (context == nullptr) return FALSE;
   const POINT from = std::exchange(context->position, POINT{x, y});
   const Object* pen = Find(table, context->selected_pen, Kind::kPen);
   if (context->cr == nullptr || pen == nullptr || pen->hollow) return TRUE;

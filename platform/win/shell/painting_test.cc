@@ -222,13 +222,7 @@ LRESULT CALLBACK SpillingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 }
 
 HWND CreateSpilling(HWND parent, COLORREF color, RECT frame, DWORD style = WS_VISIBLE) {
-  static const ATOM atom = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = SpillingProc;
-    wc.lpszClassName = "PaintingTestSpilling";
-    return RegisterClassExA(&wc);
-  }();
+  static const ATOM atom = RegisterTestClass("PaintingTestSpilling", SpillingProc);
   HWND hwnd = CreateWindowExA(0, MAKEINTATOM(atom), "", (parent ? WS_CHILD : 0) | style, frame.left,
                               frame.top, frame.right - frame.left, frame.bottom - frame.top, parent,
                               nullptr, nullptr, nullptr);
@@ -295,13 +289,7 @@ LRESULT CALLBACK TextProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 class TextPaintingTest : public picture_probes::SystemFontsTest {};
 
 TEST_F(TextPaintingTest, DrawnTextStaysInsideItsMeasuredExtent) {
-  static const ATOM atom = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TextProc;
-    wc.lpszClassName = "PaintingTestText";
-    return RegisterClassExA(&wc);
-  }();
+  static const ATOM atom = RegisterTestClass("PaintingTestText", TextProc);
   for (const char* text : {"Login", "Wij", "Database Wizard", "\xC3\xA9t\xC3\xA9"}) {
     SCOPED_TRACE(text);
     HWND window = CreateWindowExA(0, MAKEINTATOM(atom), text, 0, 0, 0, 200, 30, nullptr, nullptr,
