@@ -7,7 +7,10 @@
 #include "platform/win/dialogs/combo_box.h"
 #include "platform/win/dialogs/edit.h"
 #include "platform/win/dialogs/static_control.h"
+#include "platform/win/dialogs/sys_link.h"
+#include "platform/win/dialogs/up_down.h"
 #include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/shell/window_picture.h"
 #include "testing/picture_probes.h"
 #include "testing/test_window.h"
@@ -200,6 +203,46 @@ TEST_F(ControlPictureTest, EditsAndComboBoxesShowWhetherTheyTakeInput) {
     }
     DestroyWindow(control);
   }
+}
+
+TEST_F(ControlPictureTest, UpDownShowsAnArrowOnEachHalf) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    RECT first, second;  // the two halves
+    bool enabled;
+  } cases[] = {
+      {"vertical", 0, {10, 10, 26, 21}, {10, 21, 26, 32}, true},
+      {"horizontal", UDS_HORZ, {10, 10, 18, 32}, {18, 10, 26, 32}, true},
+      {"disabled", 0, {10, 10, 26, 21}, {10, 21, 26, 32}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND spin = Add(UPDOWN_CLASSA, c.style, "", {10, 10, 26, 32});
+    EnableWindow(spin, c.enabled);
+    const WindowPicture picture = Picture();
+    const COLORREF arrow = GetSysColor(COLOR_BTNTEXT);
+    const int first = CountColor(picture, c.first, arrow), second = CountColor(picture, c.second, arrow);
+    if (c.enabled) {
+      EXPECT_GE(first, 3);
+      EXPECT_EQ(first, second) << "two arrows of one size";
+    } else {
+      EXPECT_EQ(first + second, 0);
+      EXPECT_GT(CountColor(picture, c.first, GetSysColor(COLOR_GRAYTEXT)), 2);
+    }
+    DestroyWindow(spin);
+  }
+}
+
+TEST_F(ControlPictureTest, LinkTextIsInTheLinkColourOnlyWhereTheLinkIs) {
+  HWND link = Add(WC_LINK, 0, "Visit <a href=\"http://www.orvane.example/\">our site</a>", {10, 10, 230, 30});
+  const WindowPicture picture = Picture();
+  const COLORREF hot = GetSysColor(COLOR_HOTLIGHT);
+  const LONG plain_width = MeasureText(nullptr, "Visit ").cx;
+  EXPECT_EQ(CountColor(picture, {10, 10, 10 + plain_width, 30}, hot, 30), 0);
+  EXPECT_GT(CountColor(picture, {10 + plain_width, 10, 230, 30}, hot, 30), 10);
+  EXPECT_GT(CountColor(picture, {10, 10, 10 + plain_width, 30}, GetSysColor(COLOR_WINDOWTEXT), 40), 5);
+  DestroyWindow(link);
 }
 
 }  // namespace

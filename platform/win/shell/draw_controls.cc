@@ -101,15 +101,23 @@ BOOL Circle(HDC dc, const RECT& r, UINT state) {
   });
 }
 
-// An arrow pointing up or down, centred in `r`.
-void Arrow(HDC dc, const RECT& r, bool down, int color) {
+// An arrow pointing the way of `part` (DFCS_SCROLLUP, DOWN, LEFT, RIGHT; the combo box's
+// points down), centred in `r`.
+void Arrow(HDC dc, const RECT& r, UINT part, int color) {
   const LONG width = std::max<LONG>(1, std::min(r.right - r.left, r.bottom - r.top) / 2) | 1;
   const LONG rows = (width + 1) / 2;
-  const LONG x = r.left + (r.right - r.left - width) / 2;
-  const LONG y = r.top + (r.bottom - r.top - rows) / 2;
+  const bool sideways = part == DFCS_SCROLLLEFT || part == DFCS_SCROLLRIGHT;
+  const bool backwards = part == DFCS_SCROLLUP || part == DFCS_SCROLLLEFT;
+  const LONG across = sideways ? rows : width, along = sideways ? width : rows;
+  const LONG x = r.left + (r.right - r.left - across) / 2;
+  const LONG y = r.top + (r.bottom - r.top - along) / 2;
   for (LONG i = 0; i < rows; ++i) {
-    const LONG row = down ? i : rows - 1 - i;
-    Fill(dc, x + i, y + row, x + width - i, y + row + 1, color);
+    const LONG step = backwards ? rows - 1 - i : i;
+    if (sideways) {
+      Fill(dc, x + step, y + i, x + step + 1, y + width - i, color);
+    } else {
+      Fill(dc, x + i, y + step, x + width - i, y + step + 1, color);
+    }
   }
 }
 
@@ -146,7 +154,8 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
   RECT r = *rect;
   if (kind == DFC_MENU) return MenuMark(dc, r, part);
   if (kind == DFC_SCROLL) {
-    if (part != DFCS_SCROLLUP && part != DFCS_SCROLLDOWN && part != DFCS_SCROLLCOMBOBOX) {
+    if (part != DFCS_SCROLLUP && part != DFCS_SCROLLDOWN && part != DFCS_SCROLLLEFT &&
+        part != DFCS_SCROLLRIGHT && part != DFCS_SCROLLCOMBOBOX) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -155,7 +164,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
       return FALSE;
     }
     if (state & DFCS_PUSHED) OffsetRect(&r, 1, 1);
-    Arrow(dc, r, part != DFCS_SCROLLUP, (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    Arrow(dc, r, part, (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
     return TRUE;
   }
   switch (part) {

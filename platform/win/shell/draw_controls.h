@@ -40,6 +40,8 @@ constexpr UINT DFCS_BUTTONRADIO = 0x0004;
 constexpr UINT DFCS_BUTTONPUSH = 0x0010;
 constexpr UINT DFCS_SCROLLUP = 0x0000;
 constexpr UINT DFCS_SCROLLDOWN = 0x0001;
+constexpr UINT DFCS_SCROLLLEFT = 0x0002;
+constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
 constexpr UINT DFCS_SCROLLCOMBOBOX = 0x0005;
 constexpr UINT DFCS_INACTIVE = 0x0100;
 constexpr UINT DFCS_PUSHED = 0x0200;
@@ -47,7 +49,7 @@ constexpr UINT DFCS_CHECKED = 0x0400;
 
 // Draws the control into *rect: a push button's raised face (sunken when pushed), a
 // check box with its mark when checked, a radio button with its dot when checked, an
-// arrow button (up, down, or a combo box's), or a menu item's check mark or sub-menu
+// arrow button (up, down, left, right, or a combo box's), or a menu item's check mark or sub-menu
 // arrow alone (in the DC's text colour, nothing else drawn). Inactive parts are grey. FALSE with
 // ERROR_INVALID_PARAMETER for a null rect or an unknown kind or part, as FillRect fails
 // for a bad `dc`.
