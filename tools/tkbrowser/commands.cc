@@ -105,6 +105,10 @@ const CommandSpec kCommands[] = {
      "not, as a page opening a bare window does",
      1, 1, true, window_commands::Bars},
     {"render", "render", "show the current window as text", 0, 0, false, window_commands::Render},
+    {"screenshot", "screenshot [--window TITLE] FILE.png",
+     "write the current window as a PNG picture, or the dialog, message box, menu or popup titled TITLE that is "
+     "open (\"\" for an untitled menu)",
+     1, 3, false, screenshot_commands::Screenshot},
     {"expect-text", "expect-text TEXT", "the window as text contains TEXT", 1, 1, false, expectations::Text},
     {"expect-clipboard", "expect-clipboard TEXT", "the clipboard's text is TEXT", 1, 1, false, expectations::Clipboard},
     {"expect-opened", "expect-opened ADDRESS", "the shell has been asked to open ADDRESS (a page the extension opens)",

@@ -52,6 +52,10 @@ std::string SleepFor(BrowserSession& session, const Args& args);
 std::string Bars(BrowserSession& session, const Args& args);
 }  // namespace window_commands
 
+namespace screenshot_commands {
+std::string Screenshot(BrowserSession& session, const Args& args);
+}  // namespace screenshot_commands
+
 namespace page_commands {
 std::string Type(BrowserSession& session, const Args& args);
 std::string Check(BrowserSession& session, const Args& args);
