@@ -4,16 +4,20 @@
 
 #include "platform/win/window.h"
 
+// Registers a class of `name` with procedure `proc` (once: a second registration fails
+// harmlessly) and gives its atom, or 0.
+inline ATOM RegisterTestClass(const char* name, WNDPROC proc) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  return RegisterClassExA(&wc);
+}
+
 // A window of the plain class on the calling thread at `frame` (in its parent's
 // coordinates); null when it cannot be made.
 inline HWND CreatePlainWindow(const char* title, DWORD style, RECT frame, HWND parent = nullptr) {
-  static const ATOM atom = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "TkPlainTestWindow";
-    return RegisterClassExA(&wc);
-  }();
+  static const ATOM atom = RegisterTestClass("TkPlainTestWindow", DefWindowProcA);
   return CreateWindowExA(0, MAKEINTATOM(atom), title, style, frame.left, frame.top, frame.right - frame.left,
                          frame.bottom - frame.top, parent, nullptr, nullptr, nullptr);
 }

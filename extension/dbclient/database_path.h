@@ -13,7 +13,8 @@ struct DatabaseLocation {
 
 // Splits by the C run time's path rules. A path that begins with "." and does not end
 // with the separator is first taken as a directory ("." and ".." name folders), so it
-// gives an empty file name.
+// gives an empty file name. Any other path without a "." is split the same way as one
+// with it: its last part is the file name, as files here need no extension.
 DatabaseLocation SplitDatabasePath(std::string_view path);
 
 // The directory, one separator when the directory is non-empty, does not end with one

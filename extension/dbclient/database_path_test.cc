@@ -11,7 +11,8 @@ TEST(DatabasePathTest, SplitsAtTheLastSeparator) {
     const char* directory;
   } cases[] = {
       {"/home/ann/Desktop/Tavisko/MyTKDB.xml", "MyTKDB.xml", "/home/ann/Desktop/Tavisko/"},
-      {"/db", "db", "/"},
+      {"/db", "db", "/"},  // without a "." the last part is still the file
+      {"/home/ann/mydb", "mydb", "/home/ann/"},
       {"/home/ann/archive.tar.xml", "archive.tar.xml", "/home/ann/"},
       {"/home/ann.b/db", "db", "/home/ann.b/"},
       {"/home/ann/a\\b.xml", "a\\b.xml", "/home/ann/"},  // a backslash is part of the name

@@ -1,18 +1,16 @@
 #include "extension/dbclient/login_dialog.h"
 
-#include <cstdio>
+#include <atomic>
 #include <optional>
 #include <string>
 
 #include "dbserver/server/db_interfaces.h"
-#include "dbserver/server/db_proxies.h"
 #include "extension/dbclient/database_path.h"
 #include "extension/dbclient/remembered_login.h"
+#include "extension/dbclient/server_activation.h"
 #include "extension/resources/database_dialogs.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
-#include "platform/com/class_factory.h"
-#include "platform/rpc/local_server.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/message_box.h"
 #include "platform/win/window.h"
@@ -34,21 +32,30 @@ struct LoginEntry {
   std::string password;
 };
 
-// What the dialog opens with and what it hands back.
+std::atomic<DatabaseWizardPage> wizard_page{nullptr};
+
+// What the dialog opens with and what it hands back, and what its wizard button needs.
 struct LoginDialogState {
   std::string path;
   std::string password;
   bool cancelled = false;
+  LoginState* login = nullptr;
+  HINSTANCE module = nullptr;
 };
+
+// "Database Wizard": the page starts from the dialog's stored path, not from what was
+// typed into the field meanwhile, and its answer becomes the stored path.
+void RunWizardPage(HWND dialog, LoginDialogState& state) {
+  DatabaseWizardPage page = wizard_page.load();
+  if (page == nullptr) return;
+  DatabaseLocation location = SplitDatabasePath(state.path);
+  page(*state.login, state.module, location.file_name, location.directory);
+  state.path = JoinDatabasePath(location.directory, location.file_name);
+  SetDlgItemTextA(dialog, kLoginPathId, state.path.c_str());
+}
 
 void ShowLoginMessage(const std::string& text, UINT icon) {
   MessageBoxA(GetDesktopWindow(), text.c_str(), "Tavisko Error", MB_OK | icon);
-}
-
-std::string WithStatus(const char* format, HRESULT status) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned>(status));
-  return text;
 }
 
 // An item's text, cut to `max_chars` characters.
@@ -78,16 +85,20 @@ INT_PTR LoginDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
       state->cancelled = true;
       EndDialog(dialog, IDCANCEL);
       return TRUE;
+    case kLoginWizardId:
+      RunWizardPage(dialog, *state);
+      return TRUE;
     default:
-      // The Database Wizard button opens a page not built yet.
       return FALSE;
   }
 }
 
 // Shows the login dialog with `path`; nothing when it was cancelled or could not open.
-std::optional<LoginEntry> AskForLogin(HINSTANCE module, const std::string& path) {
+std::optional<LoginEntry> AskForLogin(LoginState& login, HINSTANCE module, const std::string& path) {
   LoginDialogState state;
   state.path = path;
+  state.login = &login;
+  state.module = module;
   INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(kLoginDialogId), GetActiveWindow(), LoginDialogProc,
                                    reinterpret_cast<LPARAM>(&state));
   if (result != IDOK || state.cancelled) return std::nullopt;
@@ -108,26 +119,18 @@ void EnsureDialogResources(HINSTANCE module) {
 
 }  // namespace
 
+void SetDatabaseWizardPage(DatabaseWizardPage page) { wizard_page.store(page); }
+
 bool LoginToDatabase(LoginState& state, HINSTANCE module) {
   EnsureDialogResources(module);
-  InstallLocalServerActivator();
-  RegisterDatabaseProxies();
-  ComPtr<IDBObjMgr> manager;
-  HRESULT hr =
-      CoCreateInstance(CLSID_DBObjMgr, nullptr, CLSCTX_LOCAL_SERVER, IidOf<IDBObjMgr>(), manager.ReceiveVoid());
-  if (FAILED(hr)) {
-    ShowLoginMessage(WithStatus("An error has occured while creating the database server. Error code 0x%X. "
-                                "Please contact support.",
-                                hr),
-                     MB_ICONERROR);
-    return false;
-  }
+  ComPtr<IDBObjMgr> manager = ActivateObjectManager();
+  if (!manager) return false;
 
   int retries = 0;
   for (;;) {
     LoginEntry entry{ReadRememberedPath(), ReadRememberedPassword()};
     if (retries > 0 || !IsComplete(entry.path, entry.password)) {
-      std::optional<LoginEntry> typed = AskForLogin(module, entry.path);
+      std::optional<LoginEntry> typed = AskForLogin(state, module, entry.path);
       if (!typed) return false;
       // Remembered whatever the server says; a registry failure is shown there and
       // the attempt goes on with what was typed.
@@ -142,8 +145,9 @@ bool LoginToDatabase(LoginState& state, HINSTANCE module) {
 
     uint32_t error_info = 0, cookie = 0;
     ComPtr<IDBConnection> connection;
-    hr = manager->ConnectToDatabase(BStr::FromUtf8(entry.path).Get(), BStr::FromUtf8(entry.password).Get(),
-                                    &error_info, &cookie, connection.Receive());
+    HRESULT hr = manager->ConnectToDatabase(BStr::FromUtf8(entry.path).Get(),
+                                            BStr::FromUtf8(entry.password).Get(), &error_info, &cookie,
+                                            connection.Receive());
     if (SUCCEEDED(hr) && connection) {
       connection->Test();
       state.SetLoggedIn(true);

@@ -5,8 +5,18 @@
 // its own: every observer opens its own session.
 #pragma once
 
+#include <string>
+
 #include "extension/dbclient/login_state.h"
 #include "platform/win/win_types.h"
+
+// What the dialog's "Database Wizard" button opens: the wizard's Open Database page,
+// which may update the file name and directory (and may make a new database). The
+// wizard lives above this layer, so the module hands it over when it loads; until then
+// the button does nothing. Any thread.
+using DatabaseWizardPage = bool (*)(LoginState& state, HINSTANCE module, std::string& file_name,
+                                    std::string& directory);
+void SetDatabaseWizardPage(DatabaseWizardPage page);
 
 // Runs the login on the calling thread (modal dialogs and message boxes, owned by the
 // active window and the desktop); true when the process is logged in afterwards.
@@ -16,4 +26,6 @@
 // that is no database lets the user try again, every other server failure ends the
 // login. A refused password is forgotten again; an entry with an empty file name,
 // directory or password is refused before the server sees it and does not count.
+// "Database Wizard" runs the page with the path the dialog opened with (or the one the
+// page gave last), then shows the page's path; the dialog stays open either way.
 bool LoginToDatabase(LoginState& state, HINSTANCE module);

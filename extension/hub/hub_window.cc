@@ -1,6 +1,8 @@
 #include "extension/hub/hub_window.h"
 
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "extension/core/hub_messages.h"
 #include "extension/core/module_ids.h"
@@ -10,6 +12,7 @@
 #include "extension/forms/form_walk.h"
 #include "extension/settings/first_run.h"
 #include "extension/update/update_check.h"
+#include "extension/wizard/create_new_database.h"
 #include "platform/web/browser/browser_calls.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
@@ -156,11 +159,17 @@ void HubWindow::ShowSidePanel(bool show) { ShowBrowserBarOf(browser_, CLSID_VBAN
 void HubWindow::RunFirstRun() {
   KillTimer(window_, kFirstRunTimer);
   toolbar_.Find();
-  WriteFirstRunDefaults();
+  std::optional<std::string> data_folder = WriteFirstRunDefaults();
   // The toolbar may have come up while the defaults were written.
   toolbar_.Find();
   forms_.SetPromptAllowed(true);
   ShowBrowserBarOf(browser_, CLSID_TBARTavisko, true);
+  // The first run ends in the wizard, which makes the user's database in the data
+  // folder; without a desktop there is no data folder and no wizard.
+  if (data_folder && !data_folder->empty()) {
+    std::string file_name;
+    CreateNewDatabase(login_, module_, file_name, *data_folder);
+  }
 }
 
 // Also notices a login that another process ended by erasing the shared password.

@@ -2,6 +2,7 @@
 // their entries do, and the label edits.
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "extension/dbclient/login_dialog.h"
 #include "extension/dbclient/password_dialog.h"
@@ -14,6 +15,7 @@
 #include "extension/sidepanel/side_panel_tree.h"
 #include "extension/sidepanel/site_address.h"
 #include "extension/sidepanel/value_transfer.h"
+#include "extension/wizard/create_new_database.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/web/browser/browser_calls.h"
@@ -91,10 +93,12 @@ void SidePanelTree::RunCommand(HTREEITEM item, NodeKind kind, UINT command) {
       LogOut(login_);
       LoginToDatabase(login_, module_);
       return;
-    case PanelCommand::kCreateNewDatabase:
-      // The create-database wizard follows the logout once it exists.
+    case PanelCommand::kCreateNewDatabase: {
       LogOut(login_);
+      std::string file_name, directory;
+      CreateNewDatabase(login_, module_, file_name, directory);
       return;
+    }
     case PanelCommand::kCloseDatabase:
       LogOut(login_);
       return;

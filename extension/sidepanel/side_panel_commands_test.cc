@@ -454,7 +454,7 @@ TEST_F(SidePanelCommandsTest, DoubleClickLogsInAndCloseDatabaseLogsOut) {
 
 // The login entries of the database node and the logged-out line: each logs out first
 // where it says so, then opens its dialog (cancelled here) or logs in with the
-// remembered login; Create New Database only logs out.
+// remembered login; Create New Database logs out, then opens the wizard.
 TEST_F(SidePanelCommandsTest, LoginEntriesLogOutAndInAgain) {
   const struct {
     bool from_database;  // else from the logged-out line
@@ -465,10 +465,10 @@ TEST_F(SidePanelCommandsTest, LoginEntriesLogOutAndInAgain) {
   } cases[] = {
       {true, "Change Database Password", "Change Password", kChangeCancelId, true},
       {true, "Open Different Database", "Database Login", IDCANCEL, false},
-      {true, "Create New Database", nullptr, 0, false},
+      {true, "Create New Database", "Create Database Wizard", IDCANCEL, false},
       {false, "Open Default Database", nullptr, 0, true},
       {false, "Open Database", "Database Login", IDCANCEL, false},
-      {false, "Create New Database", nullptr, 0, false},
+      {false, "Create New Database", "Create Database Wizard", IDCANCEL, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);

@@ -10,7 +10,7 @@
 void ShowLoginMenu(HWND toolbar, bool logged_in, LoginState& login, HINSTANCE module);
 
 // Runs a login menu item: open the default database (log in), open another one (log
-// out, then log in), close the database (log out), the advanced settings (the options
-// sheet on its "Tavisko Database" page). Creating a database is not part of the
-// extension yet, so its item does nothing.
+// out, then log in), close the database (log out), create a new database (log out,
+// then the create-database wizard in the desktop's "Tavisko" folder), the advanced
+// settings (the options sheet on its "Tavisko Database" page).
 void RunLoginMenuItem(UINT item, LoginState& login, HINSTANCE module);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,6 +352,20 @@ DWORD CreateUserFolders(const std::string& path) { return CreateFolders(path, {0
 
 DWORD DeleteFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? ERROR_SUCCESS : LastError();
+}
+
+DWORD MoveFileNoReplace(const std::string& existing, const std::string& target) {
+  return ::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? ERROR_SUCCESS
+                                                                                                   : LastError();
+}
+
+bool CanReadFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return file;
 }
 
 bool FileExists(const std::string& path) {

@@ -93,6 +93,14 @@ DWORD CreateUserFolders(const std::string& path);
 
 DWORD DeleteFile(const std::string& path);
 
+// Gives the file at `existing` the name `target`, which must not exist yet
+// (ERROR_FILE_EXISTS otherwise; nothing is replaced), on the same file system.
+// ERROR_FILE_NOT_FOUND when `existing` or the target's folder is missing.
+DWORD MoveFileNoReplace(const std::string& existing, const std::string& target);
+
+// Whether the file at `path` opens for reading (links followed).
+bool CanReadFile(const std::string& path);
+
 bool FileExists(const std::string& path);
 
 // Whether `path` is a folder (or a link to one).

@@ -224,6 +224,30 @@ TEST_F(FileTest, FoldersAndDeletion) {
   EXPECT_FALSE(FolderExists(PathOf("missing")));
 }
 
+// A move never replaces what is at the target and leaves the file whole under its new
+// name; reading is possible only of a file that is there and readable.
+TEST_F(FileTest, MovingKeepsWhatIsThereAndReadingNeedsAReadableFile) {
+  ASSERT_EQ(CreateNewFile(PathOf("db.xml"), "old"), ERROR_SUCCESS);
+  ASSERT_EQ(CreateNewFile(PathOf("taken.xml"), "other"), ERROR_SUCCESS);
+  ASSERT_EQ(CreateFolder(PathOf("Backups")), ERROR_SUCCESS);
+  EXPECT_EQ(MoveFileNoReplace(PathOf("db.xml"), PathOf("taken.xml")), ERROR_FILE_EXISTS);
+  EXPECT_EQ(Read(PathOf("taken.xml")), "other");
+  EXPECT_EQ(MoveFileNoReplace(PathOf("db.xml"), PathOf("Missing/db.xml")), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(MoveFileNoReplace(PathOf("db.xml"), PathOf("Backups/db.xml")), ERROR_SUCCESS);
+  EXPECT_EQ(Read(PathOf("Backups/db.xml")), "old");
+  EXPECT_FALSE(FileExists(PathOf("db.xml")));
+  EXPECT_EQ(MoveFileNoReplace(PathOf("db.xml"), PathOf("again.xml")), ERROR_FILE_NOT_FOUND);
+
+  EXPECT_TRUE(CanReadFile(PathOf("taken.xml")));
+  EXPECT_FALSE(CanReadFile(PathOf("db.xml")));   // gone
+  EXPECT_FALSE(CanReadFile(PathOf("Backups")));  // a folder
+  ASSERT_EQ(::chmod(PathOf("taken.xml").c_str(), 0), 0);
+  // Root reads whatever the mode says.
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(CanReadFile(PathOf("taken.xml")));
+  }
+}
+
 // What stands at a path: a folder (and its mode), a link, a file, or nothing.
 std::string Kind(const std::string& path) {
   struct stat st;

@@ -1,14 +1,18 @@
 // The default window procedure: the behaviour every window has unless its own
 // procedure answers a message itself.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
+#include "platform/win/paint_hooks.h"
 #include "platform/win/window.h"
 #include "platform/win/window_table.h"
 
 namespace win {
 namespace {
+
+std::atomic<PaintHooks*> installed_paint_hooks{nullptr};
 
 void StoreText(HWND hwnd, LPCSTR text) {
   Lock lock(WindowMutex());
@@ -68,6 +72,13 @@ void WindowPosChanged(HWND hwnd, const WINDOWPOS* pos) {
 }
 
 }  // namespace
+
+void SetPaintHooks(const PaintHooks& hooks) {
+  static PaintHooks* kept = new PaintHooks(hooks);  // lives as long as the process
+  *kept = hooks;
+  installed_paint_hooks.store(kept);
+}
+
 }  // namespace win
 
 using namespace win;
@@ -117,6 +128,18 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
+    case WM_PAINT:
+      if (PaintHooks* hooks = installed_paint_hooks.load()) {
+        hooks->paint(hWnd);
+      } else {
+        ValidateRect(hWnd, nullptr);
+      }
+      return 0;
+    case WM_ERASEBKGND:
+      if (PaintHooks* hooks = installed_paint_hooks.load()) {
+        return hooks->erase(hWnd, reinterpret_cast<HDC>(wParam));
+      }
+      return 0;
     default:
       return 0;
   }

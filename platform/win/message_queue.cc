@@ -47,6 +47,11 @@ bool PostedWaitingLocked(const ThreadState& thread, const MessageFilter& filter)
   return false;
 }
 
+bool PaintWaitingLocked(ThreadState& thread, const MessageFilter& filter) {
+  MSG paint;
+  return TakePaintLocked(thread, filter, &paint);
+}
+
 // The character a key gives on a US keyboard, or 0.
 char CharacterOfKey(WPARAM key, bool shift, bool control, bool caps) {
   if (key >= 'A' && key <= 'Z') {
@@ -127,6 +132,7 @@ bool RetrieveMessageLocked(Lock& lock, ThreadState& thread, const MessageFilter&
     if (remove) thread.quit_posted = false;
     found = true;
   }
+  if (!found) found = TakePaintLocked(thread, filter, msg);
   if (!found) found = TakeDueTimerLocked(thread, filter, remove, msg);
   if (found) {
     thread.message_time = msg->time;
@@ -141,7 +147,10 @@ void WaitForMessagesLocked(Lock& lock, ThreadState& thread, const MessageFilter&
     bool handled = false;
     while (HandleOneIncomingSendLocked(lock, thread)) handled = true;
     if (handled && return_after_send) return;
-    if (PostedWaitingLocked(thread, filter) || thread.quit_posted || TimerDueLocked(thread)) return;
+    if (PostedWaitingLocked(thread, filter) || thread.quit_posted || TimerDueLocked(thread) ||
+        PaintWaitingLocked(thread, filter)) {
+      return;
+    }
     thread.waiting_for_messages = true;
     if (std::optional<uint64_t> due = NextTimerDueLocked(thread)) {
       // Real time stands in for the clock's time; a moved ManualClock wakes us anyway.
@@ -159,6 +168,7 @@ bool HasInputLocked(ThreadState& thread, DWORD wake_mask) {
   constexpr DWORD kPostedKinds = QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_INPUT | QS_HOTKEY;
   if ((wake_mask & kPostedKinds) && (!thread.posted.empty() || thread.quit_posted)) return true;
   if ((wake_mask & QS_SENDMESSAGE) && !thread.incoming.empty()) return true;
+  if ((wake_mask & QS_PAINT) && PaintWaitingLocked(thread, {})) return true;
   return (wake_mask & QS_TIMER) && TimerDueLocked(thread);
 }
 

@@ -54,6 +54,9 @@ struct ThreadState {
   int quit_code = 0;
   HWND focus = nullptr;
   HWND active = nullptr;
+  // Windows of this thread that were given an update area, in that order (a window
+  // validated or destroyed since is skipped and dropped when met).
+  std::vector<HWND> needs_paint;
   // Inter-thread sends being handled, innermost last; null entries mark posted
   // messages dispatched inside them.
   std::vector<std::shared_ptr<SentMessage>> handling;
@@ -115,6 +118,9 @@ bool HasInputLocked(ThreadState& thread, DWORD wake_mask);
 // Timers: the earliest due timer matching the filter, made into WM_TIMER.
 bool TakeDueTimerLocked(ThreadState& thread, const MessageFilter& filter, bool remove, MSG* msg);
 std::optional<uint64_t> NextTimerDueLocked(const ThreadState& thread);
+// A WM_PAINT for the first window of the thread that matches the filter and has an
+// update area (update_area.cc); it stays until the window is validated.
+bool TakePaintLocked(ThreadState& thread, const MessageFilter& filter, MSG* msg);
 void KillWindowTimersLocked(ThreadState& thread, HWND hwnd);
 bool IsTimerProcLocked(const ThreadState& thread, HWND hwnd, UINT_PTR id, TIMERPROC proc);
 

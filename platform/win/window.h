@@ -1,7 +1,8 @@
 // The headless window system: window classes, windows, per-thread message queues,
 // sending and posting, timers, modal loops, and the threads, events and locks that
 // go with them. Functions keep their customary names, signatures and semantics
-// (the single-byte "A" forms, text in UTF-8); nothing is drawn.
+// (the single-byte "A" forms, text in UTF-8). Windows have update areas and get
+// WM_PAINT; what they draw goes into pictures (platform/win/shell), never a screen.
 //
 // Threads. Every function may be called from any thread. A window belongs to the
 // thread that created it and its window procedure runs only on that thread: a send
@@ -134,9 +135,29 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 // NULL stands for the screen. Returns MAKELONG(dx, dy) of the shift applied.
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
-// Nothing is drawn: these check the handle and return TRUE.
+
+// ---- Painting (what is drawn, and where to: platform/win/shell/paint.h) ----
+// A window's update area is one rectangle in client coordinates: invalidating adds
+// to it (the bounding rectangle of the old and the new part, cut to the client
+// area), validating takes away a part that covers it whole, or all of it. A window
+// gets an update area only from InvalidateRect: creating, showing or moving one does
+// not invalidate it (pictures are painted on demand, platform/win/shell/window_picture.h).
+// While a window of a thread has an update area and no sent or posted message is
+// waiting, GetMessageA and PeekMessageA give it a WM_PAINT (before a due WM_TIMER);
+// it keeps coming until the window is validated (BeginPaint, ValidateRect,
+// DefWindowProcA's WM_PAINT). hWnd NULL (the screen) checks nothing and returns TRUE.
+// lpRect NULL means the whole client area; bErase asks for WM_ERASEBKGND first.
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
+// The update area (lpRect optional); FALSE when there is none. bErase is ignored.
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+// Sends WM_PAINT now (to another thread's window as SendMessageA does) when the
+// window has an update area; TRUE for a valid window.
 BOOL UpdateWindow(HWND hWnd);
+// Whether the update area asked for the background to be erased, and forgets that
+// (for BeginPaint; not part of the original platform's interface). FALSE for a bad
+// window.
+BOOL TakeUpdateErase(HWND hWnd);
 
 // ---- Enabled state, focus and activation ----
 // Returns whether the window was disabled before; sends WM_ENABLE on a change. A
@@ -230,6 +251,8 @@ LONG GetMessageTime();
 // keep the text; WM_CLOSE destroys the window; WM_ACTIVATE sets the focus to it;
 // WM_CONTEXTMENU and WM_HELP of a child go to its parent; WM_WINDOWPOSCHANGED sends
 // WM_MOVE / WM_SIZE; WM_SYSCOMMAND SC_CLOSE / SC_MINIMIZE / SC_MAXIMIZE / SC_RESTORE;
+// WM_PAINT validates (BeginPaint and EndPaint once the painting library is loaded,
+// erasing when asked); WM_ERASEBKGND fills the client area with the class's brush;
 // WM_NOTIFY and WM_COMMAND are not reflected; everything else answers 0.
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -306,12 +306,3 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) 
   SetLastError(ERROR_SUCCESS);
   return MAKELONG(dx, dy);
 }
-
-BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
-  if (!hWnd) return TRUE;  // the whole screen
-  return IsWindow(hWnd) ? TRUE : (SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE);
-}
-
-BOOL UpdateWindow(HWND hWnd) {
-  return IsWindow(hWnd) ? TRUE : (SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE);
-}

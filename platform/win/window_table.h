@@ -59,6 +59,8 @@ struct Window : std::enable_shared_from_this<Window> {
   std::vector<uint8_t> extra;
   std::vector<std::pair<std::string, HANDLE>> props;  // folded names
   bool destroying = false;
+  RECT update{};               // the area waiting for WM_PAINT, client coordinates; empty: none
+  bool update_erase = false;   // the background is erased before that paint
 };
 
 // Looks a handle up (the desktop included); null for stale or made-up handles.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The demo: a user's browsing session with the extension, in a fresh TAVISKO_HOME. The
 # database server and the extension are registered, the test site is served on
-# loopback, a database is created with tkdb, and tkbrowser plays the user: log in
-# through the login dialog, fill in a sign-up form, save it, leave the page, come back
-# and fill the form again from the database; then open the side panel, find the saved
-# form under Web Forms and add an item to "My Personal Data" there. Then the database's
-# Webforms tree and the new item, read back with tkdb. Last, the Content button walks the
-# test site's media pages two pages deep and the files it saved are listed.
+# loopback, and tkbrowser plays the user: the first browser window ends in the
+# create-database wizard, which makes the user's database with the example data and
+# logs in; then the user fills in a sign-up form, saves it, leaves the page, comes back
+# and fills the form again from the database; then opens the side panel, finds the
+# saved form under Web Forms and adds an item to "My Personal Data" there. Then the
+# database's tree and the new item, read back with tkdb. Last, the Content button walks
+# the test site's media pages two pages deep and the files it saved are listed.
 # Usage: demo.sh BIN_FOLDER HOME   (the extension is BIN_FOLDER/../lib/Tavisko.so)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,7 +17,6 @@ export TAVISKO_HOME=$2
 folder=$TAVISKO_HOME/Desktop/Tavisko
 db=$folder/MyTKDB.xml
 password='demo password'
-mkdir -p "$folder"
 
 say() { printf '\n== %s\n' "$*"; }
 indent() { sed 's/^/  /'; }
@@ -24,10 +24,6 @@ indent() { sed 's/^/  /'; }
 say "Registering the database server and the extension in $TAVISKO_HOME"
 "$bin/TKDBSvr" /RegServer
 "$bin/tkregsvr" "$extension" | indent
-
-say "Creating the database $db (password: $password)"
-printf '%s\n' "$password" | "$bin/tkdb" create "$db" | indent
-printf '%s\n' "$password" | "$bin/tkdb" info "$db" | indent
 
 say "Serving the test site on loopback"
 port_file=$TAVISKO_HOME/site.port
@@ -41,19 +37,25 @@ done
 site_url="http://127.0.0.1:$(cat "$port_file")"
 echo "  $site_url/"
 
-# The user's part, as a tkbrowser script. The window opens on the start page; this is
-# the user's first browser window, so the extension writes its settings a second later:
-# wait-ready waits for that and for its toolbar.
+# The user's part, as a tkbrowser script. This is the user's first browser window, so
+# a second after it opens the extension writes its settings, makes its folders on the
+# desktop and starts the create-database wizard, whose pages are answered in order:
+# wait-ready waits for the settings and the toolbar, expect-no-dialog for the wizard.
 script=$TAVISKO_HOME/user.tkb
 cat >"$script" <<SCRIPT
+echo "The first window opens; the create-database wizard will ask for the owner, a password"
+echo "(here: $password), the place of the database (it proposes $db)"
+echo "and the starter data (here: the examples)"
+answer "Create Database Wizard" Next "Your Name:=Ann Lee"
+answer "Create Database Wizard" Next "Your Password:=$password"
+answer "Create Database Wizard" Next
+answer "Create Database Wizard" Next "Add some commonly used information to my new database now.=off" "Add some example information I can edit later.=on"
+answer "Create Database Wizard" Finish
+open $site_url/index.html
 wait-ready
-echo "The window opened; its toolbar shows Login: nobody is logged in"
-expect-text "[Login v]"
-echo "Pressing Login; the Database Login dialog asks for the database and its password"
-answer "Database Login" Login "File Path:=$db" "Password:=$password"
-click-button Login
+expect-no-dialog
 expect-text "[Logout v]"
-echo "Logged in: the Login button now reads Logout and stays pressed"
+echo "The wizard made the database and logged in: the Login button reads Logout and stays pressed"
 echo "Opening the sign-up form"
 navigate $site_url/signup.html
 wait-loaded
@@ -112,7 +114,11 @@ render
 SCRIPT
 
 say "The user, played by tkbrowser (the script: $script)"
-"$bin/tkbrowser" --quiet --script "$script" "$site_url/index.html" | grep -v -e '^queued: ' -e '^ok$' | indent
+"$bin/tkbrowser" --quiet --script "$script" | grep -v -e '^queued: ' -e '^ok$' | indent
+
+say "The database the wizard made (tkdb info DB), with its example data (tkdb tree DB)"
+printf '%s\n' "$password" | "$bin/tkdb" info "$db" | indent
+printf '%s\n' "$password" | "$bin/tkdb" tree "$db" | indent
 
 say "What the database holds for web forms (tkdb tree DB Webforms)"
 printf '%s\n' "$password" | "$bin/tkdb" tree "$db" Webforms | indent
@@ -141,12 +147,13 @@ echo "  Saved below $content:"
 (cd "$content" && find . -type f -printf '%P (%s bytes)\n' | sort) | indent
 
 say "Summary"
-echo "  The server and the extension were registered, a database created, and in a"
-echo "  browser window the user logged in through the dialog, saved a sign-up form, left"
-echo "  the page and filled the form again from the database with one click; in the side"
-echo "  panel the saved form showed under Web Forms, and an item added to My Personal Data"
-echo "  reached the database. The sign-up page was saved as a text file in My Web Docs and a"
-echo "  selection of it copied, with its title and address, to the clipboard. In the options"
-echo "  sheet the toolbar labels were turned off, and the toolbar showed its buttons without"
-echo "  them at once. Last, the Content button saved the images, audio and video of the media"
-echo "  pages, two pages deep, into their folders."
+echo "  The server and the extension were registered; the first browser window ended in the"
+echo "  create-database wizard, which made the database with its example data and logged in;"
+echo "  the user saved a sign-up form, left the page and filled the form again from the"
+echo "  database with one click; in the side panel the saved form showed under Web Forms,"
+echo "  and an item added to My Personal Data reached the database. The sign-up page was"
+echo "  saved as a text file in My Web Docs and a selection of it copied, with its title and"
+echo "  address, to the clipboard. In the options sheet the toolbar labels were turned off,"
+echo "  and the toolbar showed its buttons without them at once. Last, the Content button"
+echo "  saved the images, audio and video of the media pages, two pages deep, into their"
+echo "  folders."

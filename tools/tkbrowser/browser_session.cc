@@ -50,6 +50,15 @@ std::string BrowserSession::Execute(const std::vector<std::string>& words) {
     views_.clear();
   }
   if (command->shows_window && !quiet_) reply += Render();
+  if (command->shows_window && screenshots_.enabled()) {
+    HWND frame = nullptr;
+    try {
+      frame = windows_.frame();
+    } catch (const CommandError&) {
+      // No window is left (the command closed the last one): nothing to picture.
+    }
+    if (frame != nullptr) reply += screenshots_.Next(frame, command->name);
+  }
   return reply;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/win/automation/automation.h"
 #include "platform/win/automation/modal_handlers.h"
 #include "tools/tkbrowser/browser_windows.h"
+#include "tools/tkbrowser/screenshots.h"
 
 class BrowserSession {
  public:
@@ -31,6 +32,10 @@ class BrowserSession {
   // frame's rendering, then the page's title, address and forms. "" when no window is
   // open.
   std::string Render();
+
+  // From now on, each command that changes something ends its reply with the path of
+  // a numbered picture of the current window in `folder` (--screenshots).
+  void TakeScreenshotsInto(const std::string& folder) { screenshots_ = ScreenshotSeries(folder); }
 
   // The end of the commands: throws CommandError naming the first answer that no
   // window has taken when, a moment later, it is still queued.
@@ -58,6 +63,7 @@ class BrowserSession {
   std::mutex failures_mutex_;
   std::vector<std::string> failures_;  // guarded by failures_mutex_
   std::string views_;                  // guarded by failures_mutex_
+  ScreenshotSeries screenshots_{""};
   const Automation automation_;
   // Before the windows: a window that shows a dialog while closing is still answered.
   ModalHandlers handlers_;

@@ -54,9 +54,11 @@ const CommandSpec kCommands[] = {
     {"opened", "opened", "list the addresses the extension had the shell open, oldest first", 0, 0, false,
      control_commands::Opened},
     {"answer", "answer TITLE BUTTON [LABEL=TEXT...]",
-     "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL, then press "
-     "BUTTON",
-     2, 8,
+     "queue: when a dialog or message box titled TITLE opens, type each TEXT into the field after LABEL (LABEL#2: "
+     "the second field after it; a masked field too) or set the check box labelled LABEL on or off, then press "
+     "BUTTON (by its text; Back and Next for a wizard's \"< Back\" and \"Next >\"); a window that stays open "
+     "afterwards (an entry it refused, a chooser it opened) takes the next queued answer",
+     2, 12,
      false, control_commands::Answer},
     {"sheet", "sheet TITLE STEP... BUTTON",
      "queue: when the dialog or property sheet TITLE opens, play its STEPs in order, then press BUTTON (OK, "
@@ -106,6 +108,10 @@ const CommandSpec kCommands[] = {
      "not, as a page opening a bare window does",
      1, 1, true, window_commands::Bars},
     {"render", "render", "show the current window as text", 0, 0, false, window_commands::Render},
+    {"screenshot", "screenshot [--window TITLE] FILE.png",
+     "write the current window as a PNG picture, or the dialog, message box, menu or popup titled TITLE that is "
+     "open (\"\" for an untitled menu)",
+     1, 3, false, screenshot_commands::Screenshot},
     {"expect-text", "expect-text TEXT", "the window as text contains TEXT", 1, 1, false, expectations::Text},
     {"expect-clipboard", "expect-clipboard TEXT", "the clipboard's text is TEXT", 1, 1, false, expectations::Clipboard},
     {"expect-opened", "expect-opened ADDRESS", "the shell has been asked to open ADDRESS (a page the extension opens)",

@@ -53,6 +53,10 @@ std::string SleepFor(BrowserSession& session, const Args& args);
 std::string Bars(BrowserSession& session, const Args& args);
 }  // namespace window_commands
 
+namespace screenshot_commands {
+std::string Screenshot(BrowserSession& session, const Args& args);
+}  // namespace screenshot_commands
+
 namespace page_commands {
 std::string Type(BrowserSession& session, const Args& args);
 std::string Check(BrowserSession& session, const Args& args);
@@ -63,10 +67,10 @@ std::string ClickLink(BrowserSession& session, const Args& args);
 
 namespace control_commands {
 // The control of class `class_name` (and with `text`, when given) that a label names:
-// the first such control after the label among its siblings, as a dialog lays a label
-// out before its field. Null when there is none.
+// the `nth` such control (from 1) after the label among its siblings, as a dialog lays a
+// label out before its fields. Null when there is none.
 HWND ControlLabelled(const Automation& automation, HWND dialog, const std::string& label,
-                     const std::string& class_name, const std::string& text = "");
+                     const std::string& class_name, const std::string& text = "", int nth = 1);
 std::string ClickButton(BrowserSession& session, const Args& args);
 std::string ClickArrow(BrowserSession& session, const Args& args);
 std::string Menu(BrowserSession& session, const Args& args);

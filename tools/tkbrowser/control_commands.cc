@@ -6,6 +6,7 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
+#include "platform/win/dialogs/button.h"
 #include "platform/win/dialogs/edit.h"
 #include "platform/win/dialogs/file_dialog.h"
 #include "platform/win/dialogs/folder_chooser.h"
@@ -128,40 +129,102 @@ std::string Opened(BrowserSession&, const Args&) {
 }
 
 HWND ControlLabelled(const Automation& automation, HWND dialog, const std::string& label,
-                     const std::string& class_name, const std::string& text) {
+                     const std::string& class_name, const std::string& text, int nth) {
   HWND control = automation.FindControlByText(dialog, label);
-  while (control != nullptr && (control = GetWindow(control, GW_HWNDNEXT)) != nullptr)
-    if (automation.ClassName(control) == class_name && (text.empty() || automation.Text(control) == text))
+  while (control != nullptr && (control = GetWindow(control, GW_HWNDNEXT)) != nullptr) {
+    if (automation.ClassName(control) == class_name && (text.empty() || automation.Text(control) == text) &&
+        --nth == 0)
       return control;
+  }
   return nullptr;
 }
 
-std::string Answer(BrowserSession& session, const Args& args) {
-  std::vector<std::pair<std::string, std::string>> fields;
-  for (size_t i = 2; i < args.size(); ++i) {
-    size_t equals = args[i].find('=');
-    if (equals == std::string::npos) throw CommandError("expected LABEL=TEXT but got " + QuoteValue(args[i]));
-    fields.emplace_back(args[i].substr(0, equals), args[i].substr(equals + 1));
+// A check box whose own text is `label`; null when the label is no check box's.
+HWND CheckBoxLabelled(const Automation& automation, HWND dialog, const std::string& label) {
+  HWND control = automation.FindControlByText(dialog, label);
+  if (control == nullptr || automation.ClassName(control) != WC_BUTTONA) return nullptr;
+  const LONG_PTR kind = GetWindowLongPtrA(control, GWL_STYLE) & BS_TYPEMASK;
+  return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE ? control
+                                                                                                      : nullptr;
+}
+
+// A button's text without the arrows of a wizard's "< Back" and "Next >".
+std::string WithoutArrows(std::string text) {
+  if (text.starts_with("< ")) text.erase(0, 2);
+  if (text.ends_with(" >")) text.erase(text.size() - 2);
+  return text;
+}
+
+// Clicks the button whose text is `name`, or is `name` once the arrows are left off.
+bool PressButtonNamed(const Automation& automation, HWND dialog, const std::string& name) {
+  if (automation.AnswerDialog(dialog, name)) return true;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (automation.ClassName(child) != WC_BUTTONA) continue;
+    const std::string text = automation.Text(child);
+    if (text != name && WithoutArrows(text) == name) return automation.Click(child);
   }
+  return false;
+}
+
+// One LABEL=TEXT of an answer: LABEL#N names the N-th field after the label.
+struct FieldAnswer {
+  std::string label;
+  int nth = 1;
+  std::string text;
+};
+
+FieldAnswer ParseFieldAnswer(const std::string& arg) {
+  size_t equals = arg.find('=');
+  if (equals == std::string::npos) throw CommandError("expected LABEL=TEXT but got " + QuoteValue(arg));
+  FieldAnswer field{arg.substr(0, equals), 1, arg.substr(equals + 1)};
+  size_t hash = field.label.rfind('#');
+  if (hash != std::string::npos && hash + 1 < field.label.size() &&
+      field.label.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
+    field.nth = std::stoi(field.label.substr(hash + 1));
+    field.label.erase(hash);
+    if (field.nth < 1) throw CommandError("a field's number counts from 1: " + QuoteValue(arg));
+  }
+  return field;
+}
+
+// Fills one field of `modal` as the answer says: types into an edit, or sets a check
+// box "on" or "off". False when the window has no such field.
+bool FillField(const Automation& automation, HWND modal, const FieldAnswer& field) {
+  if (HWND box = field.nth == 1 ? CheckBoxLabelled(automation, modal, field.label) : nullptr) {
+    return (field.text == "on" || field.text == "off") && automation.SetChecked(box, field.text == "on");
+  }
+  HWND edit = ControlLabelled(automation, modal, field.label, WC_EDITA, "", field.nth);
+  if (edit == nullptr) return false;
+  automation.SetText(edit, "");
+  automation.Type(edit, field.text);
+  return true;
+}
+
+std::string Answer(BrowserSession& session, const Args& args) {
+  std::vector<FieldAnswer> fields;
+  for (size_t i = 2; i < args.size(); ++i) fields.push_back(ParseFieldAnswer(args[i]));
   session.handlers().When(
       "answer \"" + args[0] + "\" with \"" + args[1] + "\"",
       [&session, title = args[0]](HWND modal) { return session.automation().Text(modal) == title; },
       [&session, title = args[0], button = args[1], fields](const Automation& automation, HWND modal) {
-        for (const auto& [label, text] : fields) {
-          HWND edit = ControlLabelled(automation, modal, label, WC_EDITA);
-          if (edit == nullptr) {
-            session.ReportDialogFailure("expected the window \"" + title + "\" to have a field labelled \"" + label +
-                                        "\" but it has not:\n" + RenderWindow(modal));
-            automation.Dismiss(modal);
-            return;
-          }
-          automation.SetText(edit, "");
-          automation.Type(edit, text);
+        for (const FieldAnswer& field : fields) {
+          if (FillField(automation, modal, field)) continue;
+          session.ReportDialogFailure("expected the window \"" + title + "\" to have a field labelled \"" +
+                                      field.label + (field.nth > 1 ? "\" #" + std::to_string(field.nth) : "\"") +
+                                      " that takes " + QuoteValue(field.text) + " but it has not:\n" +
+                                      RenderWindow(modal));
+          automation.Dismiss(modal);
+          return;
         }
-        if (automation.AnswerDialog(modal, button)) return;
-        session.ReportDialogFailure("expected the window \"" + title + "\" to have a button \"" + button +
-                                    "\" but it has not:\n" + RenderWindow(modal));
-        automation.Dismiss(modal);
+        if (!PressButtonNamed(automation, modal, button)) {
+          session.ReportDialogFailure("expected the window \"" + title + "\" to have a button \"" + button +
+                                      "\" but it has not:\n" + RenderWindow(modal));
+          automation.Dismiss(modal);
+          return;
+        }
+        // A window that stays open (it refused the entry, or the button opened a
+        // chooser and came back) is for the next queued answer.
+        if (automation.StaysOpen(modal)) session.handlers().Offer(modal);
       });
   return "queued: answer \"" + args[0] + "\" with \"" + args[1] + "\"\n";
 }

@@ -126,17 +126,21 @@ std::string ExpectFormState(int state) {
 
 constexpr char kLoggedIn[] = "expect-text '[Logout v] image=1 checked'\n";
 constexpr char kLoggedOut[] = "expect-text '[Login v]'\n";
+// The first run ends in the create-database wizard; the user cancels it.
+const std::string kCancelWizard = "answer 'Create Database Wizard' Cancel\n";
 
 class ExtensionEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directory(home() / "Desktop");
     ASSERT_EQ(RunProgram(TKDBSVR_PROGRAM, {"/RegServer"}).status, 0);
     Outcome registered = RunProgram(TKREGSVR_PROGRAM, {TAVISKO_MODULE});
     ASSERT_EQ(registered.status, 0) << registered.err;
-    ASSERT_EQ(Tkdb({"create", db()}).status, 0);
-    // What the extension writes at its first run, so that no window waits for it.
-    ASSERT_TRUE(WriteFirstRunDefaults());
+    if (!fresh_home_) {
+      fs::create_directory(home() / "Desktop");
+      ASSERT_EQ(Tkdb({"create", db()}).status, 0);
+      // What the extension writes at its first run, so that no window waits for it.
+      ASSERT_TRUE(WriteFirstRunDefaults());
+    }
     server_ = std::make_unique<SiteServer>(TEST_SITE);
   }
 
@@ -188,6 +192,8 @@ class ExtensionEndToEndTest : public ::testing::Test {
     key.DeleteValue(kDBLastDBPassword);
   }
 
+  // A home as a new user's is: no desktop, no database, no first run yet.
+  bool fresh_home_ = false;
   TestHome home_;
   std::unique_ptr<SiteServer> server_;
 };
@@ -1186,6 +1192,257 @@ TEST_F(WindowControlEndToEndTest, HelpOpensTheSupportPage) {
   EXPECT_NE(run.out.find("opened:\nhttp://www.orvane.example/tavisko/support.html\n"), std::string::npos) << run.out;
 }
 
+// --- The create-database wizard as a user meets it: at the end of the first run, and
+// from the Login button's menu, the login dialog and the side panel. Every page is
+// answered by its labels; a page that refuses an entry stays open for the next answer.
+
+// The next wizard page is answered with `button` after typing or checking `fields`.
+std::string Page(const std::string& button, const Words& fields = {}) {
+  std::string line = "answer 'Create Database Wizard' '" + button + "'";
+  for (const std::string& field : fields) line += " '" + field + "'";
+  return line + "\n";
+}
+// The pages before the Options page, the Location page keeping what it proposes.
+std::string NameAndPassword(const std::string& owner = "Ann Lee", const std::string& password = "wizard pw") {
+  return Page("Next", {"Your Name:=" + owner}) + Page("Next", {"Your Password:=" + password});
+}
+// The Options page's boxes.
+std::string Options(bool add_common, bool add_examples, const std::string& button = "Next") {
+  return Page(button, {std::string("Add some commonly used information to my new database now.=") +
+                           (add_common ? "on" : "off"),
+                       std::string("Add some example information I can edit later.=") + (add_examples ? "on" : "off")});
+}
+constexpr char kCreateFromMenu[] = "menu 'Login/Create New Database'\n";
+
+class WizardEndToEndTest : public ExtensionEndToEndTest {
+ protected:
+  fs::path Desktop() const { return home() / "Desktop"; }
+  std::string DesktopDb() const { return (Desktop() / "Tavisko" / "MyTKDB.xml").string(); }
+  // tkdb's view of the database at `path`: "info" less its times, then "tree".
+  std::string Contents(const std::string& path, const std::string& password = "wizard pw") {
+    Outcome info = RunProgram(TKDB_PROGRAM, {"info", path}, password + "\n");
+    Outcome tree = RunProgram(TKDB_PROGRAM, {"tree", path}, password + "\n");
+    if (info.status != 0 || tree.status != 0) return "no database: " + info.err;
+    std::string kept;
+    std::istringstream lines(info.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("Last")) kept += line + "\n";
+    }
+    return kept + tree.out;
+  }
+  std::string Value(const std::string& path, const std::string& key, const std::string& password = "wizard pw") {
+    Outcome got = RunProgram(TKDB_PROGRAM, {"get", path, key}, password + "\n");
+    return got.status == 0 ? got.out : "<" + got.err + ">";
+  }
+};
+
+class FreshHomeWizardTest : public WizardEndToEndTest {
+ protected:
+  FreshHomeWizardTest() { fresh_home_ = true; }
+};
+
+// A new user's first window ends in the wizard, which proposes "MyTKDB.xml" in the
+// desktop's "Tavisko" folder (a desktop the home did not have); with both boxes checked
+// only what was entered is written (the phone with both its boxes, the second card
+// without its expiration); the window is logged in to the new database, and the
+// password reaches neither the output nor the registry in the clear.
+TEST_F(FreshHomeWizardTest, TheFirstWindowEndsInTheWizard) {
+  ASSERT_FALSE(fs::exists(Desktop()));
+  PipedBrowser browser;
+  ASSERT_TRUE(browser.started());
+  const std::string script =
+      NameAndPassword() + Page("Next") + Options(true, true) +
+      Page("Next", {"Home Address Line #1:=1 Elm Row", "City:=Oslo", "Phone Number:=22",
+                    "Phone Number:#2=123 456", "E-mail Address:=ann@example.org"}) +
+      Page("Next", {"Debit Card Number:=4589 34XX", "Expiration Date:=01/29", "Credit Card Number:=5500 XXXX"}) +
+      Page("Finish") + Open("/index.html") + "wait-ready\nexpect-no-dialog\n" + kLoggedIn;
+  ASSERT_TRUE(browser.Run(script)) << browser.output();
+  EXPECT_EQ(Contents(DesktopDb()),
+            "Name: My Database\nOwner: Ann Lee\n"
+            "My Adresses\n  Home\n    Address Line #1 (value)\n    City (value)\n    E-Mail (default) (value)\n"
+            "    Phone (area code) (value)\n"
+            "My Bank\n  Debit Card\n    CC# (value)\n    ~DETAILS~ (value)\n  Credit Card\n    CC# (value)\n");
+  EXPECT_EQ(Value(DesktopDb(), "Userdata/My Adresses/Home/Phone (area code)"), "(22) 123 456\n");
+  EXPECT_EQ(Value(DesktopDb(), "Userdata/My Bank/Debit Card/~DETAILS~"), "The exiration date is: 01/29\n");
+  EXPECT_EQ(ReadRememberedPath(), DesktopDb());
+  EXPECT_EQ(ReadRememberedPassword(), "wizard pw");
+  RegistryKey key;
+  ASSERT_TRUE(key.Open(kSettingsKeyPath, RegistryKey::Mode::ReadOnly, false));
+  RegistryValue stored{std::string(kDBLastDBPassword)};
+  ASSERT_TRUE(key.Read(stored));
+  EXPECT_EQ(stored.text().size(), 32u) << "enciphered: 16 hexadecimal digits per 8 bytes";
+  EXPECT_EQ(browser.Finish(), 0);
+  // The script's own lines aside, nothing the browser printed holds the password.
+  std::string printed;
+  std::istringstream lines(browser.output());
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("queued: ")) printed += line + "\n";
+  }
+  EXPECT_EQ(printed.find("wizard pw"), std::string::npos) << printed;
+}
+
+// What each choice of the Options page writes, from the Login button's menus (logged in,
+// Create New Database logs out first): the examples alone, nothing for the details left
+// empty, no phone without its number and no card note without the card.
+TEST_F(WizardEndToEndTest, TheChoicesDecideTheStarterData) {
+  const std::string examples =
+      "Name: My Database\nOwner: Ann Lee\n"
+      "My Adresses\n  Home\n    Address Line #1 (value)\n    City (value)\n    E-Mail (default) (value)\n"
+      "    Zip Code (value)\n    Phone (area code) (value)\n"
+      "My Bank\n  Debit Card\n    CC# (value)\n    ~DETAILS~ (value)\n  Credit Card\n    CC# (value)\n"
+      "    ~DETAILS~ (value)\n";
+  const std::string nothing = "Name: My Database\nOwner: Ann Lee\n";
+  const struct {
+    const char* what;
+    std::string pages;  // after the Location page
+    std::string contents;
+  } cases[] = {
+      {"examples only", Options(false, true) + Page("Finish"), examples},
+      {"details all empty", Options(true, false) + Page("Next") + Page("Next") + Page("Finish"), nothing},
+      {"half a phone, a card's expiration alone",
+       Options(true, false) + Page("Next", {"Phone Number:=22"}) + Page("Next", {"Expiration Date:=01/29"}) +
+           Page("Finish"),
+       nothing},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = (home() / ("case-" + std::to_string(++made) + ".xml")).string();
+    Succeed(Open("/index.html") + LogInWithButton() + NameAndPassword() +
+            Page("Next", {"Database Path:=" + path}) + c.pages + "menu 'Logout/Create New Database'\n" + kLoggedIn);
+    EXPECT_EQ(Contents(path), c.contents);
+  }
+  EXPECT_EQ(Value((home() / "case-1.xml").string(), "Userdata/My Bank/Credit Card/~DETAILS~"),
+            "The exiration date is: 10/2006\n");
+}
+
+// Back walks the pages: Options back to the Location page, which shows its proposal
+// again (the path typed before is dropped), Finish back to Options without details and
+// to Address with them, Address back to Options; what was typed on Address and Cards
+// survives and is written.
+TEST_F(WizardEndToEndTest, BackWalksThePagesAndKeepsWhatWasTyped) {
+  const std::string typed = (home() / "typed.xml").string();
+  Succeed(Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + typed}) + Page("Back") +
+          Page("Next") + Options(false, false, "Finish") + Page("Back") + Options(true, false) +
+          Page("Next", {"City:=Oslo"}) + Page("Next", {"Debit Card Number:=4589"}) + Page("Back") + Page("Back") +
+          Page("Next", {"Add some commonly used information to my new database now.=on"}) + Page("Next") +
+          Page("Next", {"Credit Card Number:=5500"}) + Page("Back") + Page("Next") + Page("Next") + Page("Finish") +
+          kCreateFromMenu + kLoggedIn + "expect-no-dialog\n");
+  EXPECT_FALSE(fs::exists(typed));
+  EXPECT_EQ(Contents(DesktopDb()), "Name: My Database\nOwner: Ann Lee\nMy Adresses\n  Home\n    City (value)\n"
+                                   "My Bank\n  Debit Card\n    CC# (value)\n  Credit Card\n    CC# (value)\n");
+  EXPECT_EQ(ReadRememberedPath(), DesktopDb());
+}
+
+// The Location page makes a missing folder one level deep and refuses two, and stays
+// open for another path.
+TEST_F(WizardEndToEndTest, TheLocationPageMakesOneMissingFolderAndRefusesTwo) {
+  const std::string two_deep = (home() / "A" / "B" / "db.xml").string();
+  const std::string one_deep = (home() / "A" / "db.xml").string();
+  Succeed(Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + two_deep}) +
+          "answer 'Invalid Input' OK\n" + Page("Next", {"Database Path:=" + one_deep}) +
+          Options(false, false, "Finish") + Page("Finish") + kCreateFromMenu + kLoggedIn);
+  EXPECT_FALSE(fs::exists(home() / "A" / "B"));
+  EXPECT_EQ(Contents(one_deep), "Name: My Database\nOwner: Ann Lee\n");
+}
+
+// A database at the location: No keeps the page; Yes and then Cancel leaves the file as
+// it was; Yes and Finish keeps it whole in "Backups", says where, and opens the new
+// one.
+TEST_F(WizardEndToEndTest, AReplacedDatabaseIsKeptUntilFinishAndThenInBackups) {
+  ASSERT_EQ(Tkdb({"set", db(), "Userdata/Kept", "yes"}).status, 0);
+  const std::string old_contents = Contents(db(), kPassword);
+  const std::string to_location = Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + db()});
+  Succeed(to_location + "answer 'Database Exists' No\n" + Page("Cancel") + kCreateFromMenu + kLoggedOut);
+  Succeed(to_location + "answer 'Database Exists' Yes\n" + Page("Cancel") + kCreateFromMenu + kLoggedOut);
+  EXPECT_EQ(Contents(db(), kPassword), old_contents);
+  EXPECT_FALSE(fs::exists(home() / "Backups"));
+
+  Outcome run = RunScript(to_location + "answer 'Database Exists' Yes\n" + Options(false, false, "Finish") +
+                          Page("Finish") + "answer 'Database Exists' OK\n" + kCreateFromMenu + kLoggedIn);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<fs::path> backups;
+  for (const auto& entry : fs::directory_iterator(home() / "Backups")) backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(Contents(backups[0].string(), kPassword), old_contents);
+  EXPECT_EQ(Contents(db()), "Name: My Database\nOwner: Ann Lee\n");
+}
+
+// A database that another browser process has open is not replaced: the user is told
+// (the error answered), and nothing moves.
+TEST_F(WizardEndToEndTest, ADatabaseInUseByAnotherBrowserIsNotReplaced) {
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
+  PipedBrowser other;
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.Run(Open("/signup.html") + LogInWithButton())) << other.output();
+  const std::string old_contents = Contents(db(), kPassword);
+  Outcome run = RunScript(Open("/index.html") + NameAndPassword() + Page("Next", {"Database Path:=" + db()}) +
+                          "answer 'Database Exists' Yes\n" + Options(false, false, "Finish") + Page("Finish") +
+                          "answer 'Tavisko Error' OK\n" + kCreateFromMenu + kLoggedOut);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(home() / "Backups"));
+  EXPECT_EQ(other.Finish(), 0);
+  EXPECT_EQ(Contents(db(), kPassword), old_contents);
+}
+
+// The login dialog's "Database Wizard" opens the Open Database page on the dialog's
+// path: Open takes an existing file into the dialog, a missing one is refused, and
+// Create New Database makes one and logs in; the dialog stays open each time.
+TEST_F(WizardEndToEndTest, TheLoginDialogsWizardOpensOrCreatesADatabase) {
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
+  const std::string other = (home() / "other.xml").string();
+  ASSERT_EQ(RunProgram(TKDB_PROGRAM, {"create", other}, "other pw\n").status, 0);
+  const std::string created = (home() / "created.xml").string();
+  const std::string wizard_button = "answer 'Database Login' 'Database Wizard'\n";
+  const struct {
+    const char* what;
+    std::string remembered;  // the path the dialog opens with
+    std::string script;      // after the button was pressed
+    std::string remembered_after;
+    const char* toolbar;
+  } cases[] = {
+      {"open", db(),
+       Page("Open", {"Open Database:=" + other}) + "answer 'Database Login' Login 'Password:=other pw'\n", other,
+       kLoggedIn},
+      {"missing", db(),
+       Page("Open", {"Open Database:=" + (home() / "missing.xml").string()}) + "answer 'Invalid Input' OK\n" +
+           Page("Cancel") + "answer 'Database Login' Cancel\n",
+       db(), kLoggedOut},
+      {"create", created,
+       Page("Create New Database") + NameAndPassword() + Page("Next") + Options(false, false, "Finish") +
+           Page("Finish") + "answer 'Database Login' Cancel\n",
+       created, kLoggedIn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetLogin();
+    SaveRememberedLogin(c.remembered, "");
+    Succeed(Open("/index.html") + wizard_button + c.script + "click-button Login\nexpect-no-dialog\n" + c.toolbar);
+    EXPECT_EQ(ReadRememberedPath(), c.remembered_after);
+  }
+  EXPECT_EQ(Contents(created), "Name: My Database\nOwner: Ann Lee\n");
+}
+
+// The side panel's "Create New Database", from its logged-out line and from the
+// database node (which logs out first): the wizard makes the database and the panel
+// shows it.
+TEST_F(WizardEndToEndTest, TheSidePanelCreatesADatabaseAndShowsIt) {
+  WriteNumberSetting(kDBPersistLoginInfo, 1);
+  const std::string first = (home() / "first.xml").string(), second = (home() / "second.xml").string();
+  const std::string bank = "'My Database/My Personal Data/My Bank'";
+  Succeed(Open("/index.html") + ShowSidePanel() + kPanelLoggedOut + NameAndPassword() +
+          Page("Next", {"Database Path:=" + first}) + Options(false, true) + Page("Finish") +
+          "tree-menu 'Currently not logged in to a database.' 'Create New Database'\n" + kLoggedIn +
+          "expect-tree " + bank + "\n" + NameAndPassword("Bo", "second pw") +
+          Page("Next", {"Database Path:=" + second}) + Options(false, false, "Finish") + Page("Finish") +
+          "tree-menu 'My Database' 'Create New Database'\n" + kLoggedIn + "expect-no-tree " + bank +
+          "\nexpect-tree 'My Database/My Personal Data'\n");
+  EXPECT_EQ(Value(first, "Userdata/My Bank/Debit Card/CC#"), "1234 XXXX XXXX XXXX\n");
+  EXPECT_EQ(Contents(second, "second pw"), "Name: My Database\nOwner: Bo\n");
+  EXPECT_EQ(ReadRememberedPath(), second);
+  EXPECT_EQ(ReadRememberedPassword(), "second pw");
+}
+
 // --- The first run as a user meets it: a fresh home where the extension is registered
 // and there is no desktop folder, browser windows in tkbrowser processes on the manual
 // clock, so that a window closes before its first-run timer is due when the test says so.
@@ -1232,8 +1489,8 @@ TEST_F(FirstRunEndToEndTest, AWindowClosedAtOnceLeavesTheFirstRunToTheNextWindow
     const char* name;
     std::vector<std::string> runs;  // one tkbrowser process each, one after the other
   } cases[] = {
-      {"the next process", {Open(), Open() + AwaitFirstRunTimer()}},
-      {"a second window", {Open() + Open() + "close 1\n" + AwaitFirstRunTimer()}},
+      {"the next process", {Open(), kCancelWizard + Open() + AwaitFirstRunTimer()}},
+      {"a second window", {kCancelWizard + Open() + Open() + "close 1\n" + AwaitFirstRunTimer()}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1257,7 +1514,8 @@ TEST_F(FirstRunEndToEndTest, WaitReadyWaitsForTheFirstRunInAFreshHome) {
     Register(home);
     PipedBrowser browser;
     ASSERT_TRUE(browser.started());
-    EXPECT_TRUE(browser.Run(Open() + "wait-ready\n" + kLoggedOut)) << browser.output();
+    EXPECT_TRUE(browser.Run(kCancelWizard + Open() + "wait-ready\nexpect-no-dialog\n" + kLoggedOut))
+        << browser.output();
     ExpectFirstRunDone(home);
     EXPECT_EQ(browser.Finish(), 0);
   }
@@ -1272,17 +1530,25 @@ TEST_F(FirstRunEndToEndTest, WaitReadyWaitsForTheFirstRunInAFreshHome) {
 }
 
 // Two browsers start at once in a fresh home: both windows' first-run timers run, and
-// the first run is complete after them.
+// the first run is complete after them. Only the window that ran it opens the wizard:
+// the other browser's answer for it stays unused, which fails that run.
 TEST_F(FirstRunEndToEndTest, TwoBrowsersStartingAtOnceBothFindTheFirstRunDone) {
   TestHome home;
   Register(home);
-  const std::string script = Open() + AwaitFirstRunTimer();
+  const std::string script = kCancelWizard + Open() + AwaitFirstRunTimer();
   Child first(TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
   Child second(TKBROWSER_PROGRAM, ScriptArgs(home, script), "");
+  int wizards = 0;
   for (Child* browser : {&first, &second}) {
     Outcome run = browser->Wait();
-    EXPECT_EQ(run.status, 0) << run.err;
+    if (run.status == 0) {
+      ++wizards;
+    } else {
+      EXPECT_NE(run.err.find("answer \"Create Database Wizard\" with \"Cancel\" was never used"), std::string::npos)
+          << run.err;
+    }
   }
+  EXPECT_EQ(wizards, 1);
   ExpectFirstRunDone(home);
 }
 

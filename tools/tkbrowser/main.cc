@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     BrowserSession session(clock ? clock->operator->() : nullptr, options->quiet);
+    if (!options->screenshots.empty()) session.TakeScreenshotsInto(options->screenshots);
     if (!options->url.empty()) {
       try {
         session.Execute({"open", options->url});

@@ -18,6 +18,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         return std::nullopt;
       }
       options.script = argv[++i];
+    } else if (arg == "--screenshots") {
+      if (i + 1 == argc) {
+        *error = "--screenshots needs a DIR";
+        return std::nullopt;
+      }
+      options.screenshots = argv[++i];
     } else if (arg.starts_with("-")) {
       *error = "unknown option " + arg;
       return std::nullopt;
@@ -32,7 +38,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
 }
 
 std::string HelpText() {
-  return "usage: tkbrowser [--script FILE] [--manual-clock] [--quiet] [URL]\n"
+  return "usage: tkbrowser [--script FILE] [--manual-clock] [--quiet] [--screenshots DIR] [URL]\n"
          "\n"
          "Opens browser windows and plays their user. With URL, a first window opens on it.\n"
          "Without --script, commands are read a line each from standard input (with the\n"
@@ -45,6 +51,9 @@ std::string HelpText() {
          "                time at start (timers of the windows follow it)\n"
          "--quiet         commands print their replies only, not the window after them\n"
          "                (render still shows it)\n"
+         "--screenshots DIR  after each command that changes something, write the current\n"
+         "                window as a picture DIR/001-COMMAND.png, 002-..., and print its\n"
+         "                path (DIR must exist)\n"
          "\n"
          "Words are split as a shell splits them (quotes keep spaces). A modal window that\n"
          "no queued answer takes within 5 seconds is reported with its text, closed, and\n"

@@ -1,4 +1,5 @@
-// The program's command line: tkbrowser [--script FILE] [--manual-clock] [--quiet] [URL].
+// The program's command line:
+// tkbrowser [--script FILE] [--manual-clock] [--quiet] [--screenshots DIR] [URL].
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@ struct Options {
   std::string script;  // empty: commands come from standard input
   bool manual_clock = false;
   bool quiet = false;
+  std::string screenshots;  // not empty: a numbered picture there after each change
   std::string url;  // opened first when not empty
   bool help = false;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/web/host/test_extension/test_extension.h"
+#include "testing/png_file.h"
 #include "testing/server_registration.h"
 #include "testing/test_home.h"
 #include "testing/test_program.h"
@@ -355,7 +356,9 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "echo TEXT",
                               "--script FILE",
                               "--manual-clock",
-                              "--quiet"}) {
+                              "--quiet",
+                              "screenshot [--window TITLE] FILE.png",
+                              "--screenshots DIR"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
   EXPECT_NE(run.out.find("after a refused login the Database Login dialog opens again"), std::string::npos);
@@ -527,6 +530,9 @@ TEST_F(TkbrowserBandTest, UnansweredOrMisansweredWindowsAndMissingControlsFailTh
       {"answer 'Test Band' Maybe\nclick-button Hello\n", 4,
        "expected the window \"Test Band\" to have a button \"Maybe\" but it has not:", "Hello from the test band",
        {"hello 2"}},
+      {"answer 'Test Band' OK 'Name:#2=Ann'\nclick-button Hello\n", 4,
+       "expected the window \"Test Band\" to have a field labelled \"Name:\" #2 that takes \"Ann\" but it has not:",
+       "Hello from the test band", {"hello 2"}},
       {"menu Pick/Third\n", 3, "expected the menu of \"Pick\" to have \"Third\" but it has not:", "First\nSecond\n",
        {"pick 0"}},
       {"click-arrow Pick\n", 3,
@@ -550,6 +556,42 @@ TEST_F(TkbrowserBandTest, UnansweredOrMisansweredWindowsAndMissingControlsFailTh
     EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
     EXPECT_EQ(ToolbarActions(), c.actions);
   }
+}
+
+// Pictures of the window: one on request, and a numbered one after each command that
+// changes something, each a PNG of the window's size whose path the reply tells.
+TEST_F(TkbrowserTest, ScreenshotsWritePicturesOfTheWindow) {
+  const fs::path pictures = fs::path(home_.path()) / "pictures";
+  fs::create_directory(pictures);
+  const std::string own = (fs::path(home_.path()) / "own.png").string();
+  fs::path file = fs::path(home_.path()) / "shots.script";
+  std::ofstream(file) << "open " << Url("/index.html") << "\nwait-loaded\nrender\nscreenshot " << own
+                      << "\ntype login user Ada\n";
+  Outcome run = Run({"--quiet", "--screenshots", pictures.string(), "--script", file.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(ReadPngSize(own, &width, &height));
+  EXPECT_NE(run.out.find("Picture: " + own + "\n"), std::string::npos) << run.out;
+  // render and screenshot change nothing: three pictures, numbered in order.
+  const char* numbered[] = {"001-open.png", "002-wait-loaded.png", "003-type.png"};
+  for (const char* name : numbered) {
+    SCOPED_TRACE(name);
+    const std::string path = (pictures / name).string();
+    EXPECT_NE(run.out.find("Picture: " + path + "\n"), std::string::npos) << run.out;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPngSize(path, &w, &h));
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+  }
+  EXPECT_FALSE(fs::exists(pictures / "004-type.png"));
+  EXPECT_GT(width, 0u);
+
+  Outcome missing = RunScript("open " + Url("/index.html") + "\nwait-loaded\nscreenshot --window Nowhere " + own + "\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no open window is titled \"Nowhere\""), std::string::npos) << missing.err;
+  Outcome unwritable = RunScript("open " + Url("/index.html") + "\nscreenshot " + home_.path() + "/no/such/dir.png\n");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("cannot write the picture"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace

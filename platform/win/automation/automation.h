@@ -150,6 +150,9 @@ class Automation {
   // Ends any modal window without a choice: a menu is dismissed, a drag cancelled, a
   // dialog gets IDCANCEL (its Cancel button, else WM_CLOSE).
   bool Dismiss(HWND modal) const;
+  // Whether the dialog `modal` is still open and not closing, as after a button that
+  // it answered by staying (an entry it refused, a chooser it opened and closed).
+  bool StaysOpen(HWND modal) const;
 
  private:
   bool ClickToolbarAt(HWND toolbar, int command, bool arrow) const;

@@ -86,6 +86,13 @@ bool Automation::ChooseFile(HWND dialog, const std::string& path) const {
 
 bool Automation::Cancel(HWND dialog) const { return AnswerDialog(dialog, IDCANCEL); }
 
+bool Automation::StaysOpen(HWND modal) const {
+  bool open = false;
+  // On the dialog's thread, which alone changes the dialog; a dialog that is closing
+  // is gone before the call runs, or is found ended.
+  return RunOnWindowThread(modal, [&] { open = IsWindow(modal) && !IsDialogEnded(modal); }, timeout_) && open;
+}
+
 bool Automation::Dismiss(HWND modal) const {
   if (!IsWindow(modal)) return false;
   if (IsClass(modal, kMenuWindowClass)) return DismissMenu(modal);

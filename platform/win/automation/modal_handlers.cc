@@ -105,6 +105,8 @@ bool ModalHandlers::Withdraw(const std::string& description) {
   return false;
 }
 
+void ModalHandlers::Offer(HWND modal) { Announce(modal); }
+
 int ModalHandlers::failures() const {
   std::lock_guard lock(mutex_);
   return failures_;

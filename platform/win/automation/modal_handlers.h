@@ -60,6 +60,10 @@ class ModalHandlers {
   // Removes the first handler described so that no window has taken yet; false when
   // there is none (a window took it).
   bool Withdraw(const std::string& description);
+  // Offers the modal window `modal` to the queue again, as if it had just opened: a
+  // handler whose answer left its window open (an entry the window refused) calls it
+  // so that the next queued handler answers the window. Any thread.
+  void Offer(HWND modal);
   // How many windows were failed so far.
   int failures() const;
 

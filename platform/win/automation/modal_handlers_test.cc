@@ -104,7 +104,8 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
-TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
+// A dialog whose OK refuses an empty name (NameDialogProc).
+DialogTemplate NameDialog() {
   DialogTemplate name_dialog;
   name_dialog.title = "Create a New Item";
   name_dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
@@ -113,6 +114,11 @@ TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
   name_dialog.items = {DialogItem::EditText(325, 10, 10, 100, 12),
                        DialogItem::DefPushButton("OK", IDOK, 10, 100, 50, 14),
                        DialogItem::PushButton("Cancel", IDCANCEL, 70, 100, 50, 14)};
+  return name_dialog;
+}
+
+TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
+  const DialogTemplate name_dialog = NameDialog();
   ModalHandlers handlers;
   std::vector<std::string> steps;
   handlers.WhenTitled("Create a New Item", [&steps](const Automation& a, HWND dialog) {
@@ -128,6 +134,32 @@ TEST(ModalHandlersTest, AWindowOpenedByAHandlerIsAnsweredByTheNext) {
   EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &name_dialog, Owner(), NameDialogProc, 0), IDOK);
   EXPECT_EQ(steps, (std::vector<std::string>{"Your key name is empty.", "refused"}));
   EXPECT_TRUE(handlers.Unused().empty());
+}
+
+// A window that an answer left open (it refused the entry) is offered again and taken
+// by the next handler; one that is closing is seen so at once.
+TEST(ModalHandlersTest, AWindowLeftOpenIsOfferedToTheNextHandler) {
+  const DialogTemplate name_dialog = NameDialog();
+  std::vector<std::string> steps;
+  {
+    ModalHandlers handlers;
+    handlers.WhenTitled("Create a New Item", [&](const Automation& a, HWND dialog) {
+      a.Click(GetDlgItem(dialog, IDOK));
+      const bool stays = a.StaysOpen(dialog);
+      steps.push_back(stays ? "stays" : "closing");
+      if (stays) handlers.Offer(dialog);
+    });
+    handlers.WhenTitled("Tavisko Error", [](const Automation& a, HWND box) { a.AnswerDialog(box, IDOK); });
+    handlers.WhenTitled("Create a New Item", [&](const Automation& a, HWND dialog) {
+      a.Type(a.FindControl(dialog, 325), "Home");
+      a.Click(GetDlgItem(dialog, IDOK));
+      steps.push_back(a.StaysOpen(dialog) ? "stays" : "closing");
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &name_dialog, Owner(), NameDialogProc, 0), IDOK);
+    EXPECT_TRUE(handlers.Unused().empty());
+    EXPECT_EQ(handlers.failures(), 0);
+  }  // waits for the handlers to end
+  EXPECT_EQ(steps, (std::vector<std::string>{"stays", "closing"}));
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <string>
 
 #include "platform/win/dialogs/control_classes.h"
+#include "platform/win/dialogs/control_paint.h"
 #include "platform/win/dialogs/control_util.h"
 #include "platform/win/dialogs/dialog.h"
+#include "platform/win/shell/draw_controls.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -82,8 +86,71 @@ void Render(HWND hwnd, ButtonModel* model, std::string* out) {
   *out += line + "\n";
 }
 
+// The side of the box of a check box or radio button.
+constexpr LONG kMarkSize = 13;
+// The gap between that box and the label.
+constexpr LONG kLabelGap = 4;
+
+void PaintPush(HWND hwnd, const ButtonModel& model, HDC dc, RECT face) {
+  const bool pushed = model.pushed;
+  if (ButtonType(hwnd) == BS_DEFPUSHBUTTON || (model.focused && !pushed)) {
+    // The default button wears a dark frame around its face.
+    FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&face, -1, -1);
+  }
+  DrawFrameControl(dc, &face, DFC_BUTTON,
+                   DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0) |
+                       (IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE));
+  RECT label = face;
+  InflateRect(&label, -2, -2);
+  if (pushed) OffsetRect(&label, 1, 1);
+  SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  tkdlg::DrawControlText(dc, hwnd, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void PaintMarked(HWND hwnd, const ButtonModel& model, HDC dc, const RECT& client) {
+  const DWORD type = ButtonType(hwnd);
+  const LONG top = client.top + (client.bottom - client.top - kMarkSize) / 2;
+  RECT box{client.left, top, client.left + kMarkSize, top + kMarkSize};
+  UINT state = IsRadio(type) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+  if (model.check != BST_UNCHECKED) state |= DFCS_CHECKED;
+  // Indeterminate: the mark in grey on grey.
+  if (model.check == BST_INDETERMINATE || !IsWindowEnabled(hwnd)) state |= DFCS_INACTIVE;
+  if (model.pushed) state |= DFCS_PUSHED;
+  DrawFrameControl(dc, &box, DFC_BUTTON, state);
+  RECT label{box.right + kLabelGap, client.top, client.right, client.bottom};
+  tkdlg::DrawControlText(dc, hwnd, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void PaintGroup(HWND hwnd, HDC dc, const RECT& client) {
+  const std::string text = tkdlg::WindowText(hwnd);
+  const SIZE label = MeasureText(tkdlg::ControlFont(hwnd), text);
+  RECT frame{client.left, client.top + label.cy / 2, client.right, client.bottom};
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  if (text.empty()) return;
+  // The label interrupts the frame's top line.
+  RECT behind{client.left + 6, client.top, client.left + 10 + label.cx, client.top + label.cy};
+  FillRect(dc, &behind, GetSysColorBrush(COLOR_BTNFACE));
+  RECT at{behind.left + 2, behind.top, behind.right, behind.bottom};
+  tkdlg::DrawControlText(dc, hwnd, at, DT_LEFT | DT_SINGLELINE);
+}
+
+void Paint(HWND hwnd, const ButtonModel& model) {
+  tkdlg::PaintControl(hwnd, [&](HDC dc, const RECT& client) {
+    const DWORD type = ButtonType(hwnd);
+    if (IsPush(type)) {
+      PaintPush(hwnd, model, dc, client);
+    } else if (type == BS_GROUPBOX) {
+      PaintGroup(hwnd, dc, client);
+    } else {
+      PaintMarked(hwnd, model, dc, client);
+    }
+  });
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   ButtonModel* model = tkdlg::GetModel<ButtonModel>(hwnd, kModel);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE:
       tkdlg::CreateModel<ButtonModel>(hwnd, kModel);
@@ -157,6 +224,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     case WM_TK_RENDERTEXT:
       if (model && lparam) Render(hwnd, model, reinterpret_cast<std::string*>(lparam));
+      return 0;
+    case WM_PAINT:
+      if (model == nullptr) break;
+      Paint(hwnd, *model);
       return 0;
     default:
       break;

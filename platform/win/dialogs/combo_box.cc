@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "platform/win/dialogs/control_classes.h"
+#include "platform/win/dialogs/control_paint.h"
 #include "platform/win/dialogs/control_util.h"
 #include "platform/win/dialogs/dialog.h"
+#include "platform/win/shell/draw_controls.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -139,9 +143,28 @@ void Render(HWND hwnd, const ComboModel& m, std::string* out) {
   }
 }
 
+// The closed box: a sunken field with the shown text and the drop-down button. The
+// list is not drawn (it opens as no window of its own).
+void Paint(HWND hwnd, const ComboModel& m) {
+  tkdlg::PaintControl(hwnd, [&](HDC dc, const RECT& client) {
+    RECT field = client;
+    DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    const bool enabled = IsWindowEnabled(hwnd);
+    FillRect(dc, &field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    RECT button{field.right - GetSystemMetrics(SM_CXVSCROLL), field.top, field.right, field.bottom};
+    DrawFrameControl(dc, &button, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | (m.dropped ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+    RECT text{field.left + 3, field.top, button.left - 1, field.bottom};
+    const std::string shown = ShownText(hwnd, m);
+    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  });
+}
+
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   ComboModel* m = tkdlg::GetModel<ComboModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE:
       tkdlg::CreateModel<ComboModel>(hwnd, kModel);
@@ -243,6 +266,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, *m, reinterpret_cast<std::string*>(lparam));
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd, *m);
       return 0;
     default:
       break;

@@ -99,6 +99,9 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const DialogTemplate* dialog
 // Ends a modal dialog with `result` once its procedure returns (a modeless one is
 // hidden). FALSE for a window that is not a dialog.
 BOOL EndDialog(HWND dialog, INT_PTR result);
+// Whether EndDialog has been called for `dialog`, which then closes once its procedure
+// returns. FALSE for a window that is not a dialog.
+BOOL IsDialogEnded(HWND dialog);
 
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -168,6 +168,11 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
+BOOL IsDialogEnded(HWND dialog) {
+  DialogModel* model = IsWindow(dialog) ? tkdlg::DialogModelOf(dialog) : nullptr;
+  return model != nullptr && model->ended;
+}
+
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
   DialogModel* model = IsWindow(dialog) ? tkdlg::DialogModelOf(dialog) : nullptr;
   if (model == nullptr || rect == nullptr) {

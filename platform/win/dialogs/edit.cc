@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "platform/win/dialogs/control_classes.h"
+#include "platform/win/dialogs/control_paint.h"
 #include "platform/win/dialogs/control_util.h"
 #include "platform/win/dialogs/dialog.h"
+#include "platform/win/shell/draw_controls.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -157,6 +161,79 @@ void Render(HWND hwnd, EditModel* m, std::string* out) {
   *out += line + "\n";
 }
 
+// The gap between the edge and the text.
+constexpr LONG kTextInset = 3;
+// What a password field shows for each character.
+constexpr char kPasswordDot[] = "\xE2\x97\x8F";
+
+// The characters as drawn: dots for a password.
+std::vector<std::string> Shown(const EditModel& m) {
+  if (m.password == 0) return m.chars;
+  return std::vector<std::string>(m.chars.size(), kPasswordDot);
+}
+
+std::string Join(const std::vector<std::string>& chars, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to && i < chars.size(); ++i) text += chars[i];
+  return text;
+}
+
+// One line, the selection of a focused single-line edit in the highlight colours.
+void PaintLine(HDC dc, HWND hwnd, const EditModel& m, const std::vector<std::string>& chars,
+               RECT line, bool selection) {
+  HFONT font = tkdlg::ControlFont(hwnd);
+  const size_t start = selection ? SelStart(m) : 0, end = selection ? SelEnd(m) : 0;
+  const std::string before = Join(chars, 0, start), chosen = Join(chars, start, end),
+                    after = Join(chars, end, chars.size());
+  const UINT format = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER;
+  RECT at = line;
+  DrawTextA(dc, before.c_str(), static_cast<int>(before.size()), &at, format);
+  at.left += MeasureText(font, before).cx;
+  if (!chosen.empty()) {
+    const COLORREF text_color = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    SetBkMode(dc, OPAQUE);
+    DrawTextA(dc, chosen.c_str(), static_cast<int>(chosen.size()), &at, format);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, text_color);
+    at.left += MeasureText(font, chosen).cx;
+  }
+  DrawTextA(dc, after.c_str(), static_cast<int>(after.size()), &at, format);
+}
+
+void Paint(HWND hwnd, const EditModel& m) {
+  tkdlg::PaintControl(hwnd, [&](HDC dc, const RECT& client) {
+    RECT inside = client;
+    const LONG_PTR ex_style = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
+    if (ex_style & WS_EX_CLIENTEDGE) {
+      DrawEdge(dc, &inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    } else if (Style(hwnd) & WS_BORDER) {
+      FrameRect(dc, &inside, GetSysColorBrush(COLOR_WINDOWFRAME));
+      InflateRect(&inside, -1, -1);
+    }
+    const bool grey = !IsWindowEnabled(hwnd) || (Style(hwnd) & ES_READONLY);
+    FillRect(dc, &inside, GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+    inside.left += kTextInset;
+    inside.right -= kTextInset;
+    const std::vector<std::string> chars = Shown(m);
+    if (!Multiline(hwnd)) {
+      PaintLine(dc, hwnd, m, chars, inside, GetFocus() == hwnd && IsWindowEnabled(hwnd));
+      return;
+    }
+    const LONG height = MeasureText(tkdlg::ControlFont(hwnd), "").cy;
+    RECT line{inside.left, inside.top + 1, inside.right, inside.top + 1 + height};
+    size_t from = 0;
+    for (size_t i = 0; i <= chars.size(); ++i) {
+      if (i < chars.size() && chars[i] != "\n") continue;
+      std::vector<std::string> part(chars.begin() + from, chars.begin() + i);
+      if (!part.empty() && part.back() == "\r") part.pop_back();
+      PaintLine(dc, hwnd, m, part, line, false);
+      OffsetRect(&line, 0, height);
+      from = i + 1;
+    }
+  });
+}
+
 void SetText(HWND hwnd, EditModel* m, const char* text) {
   m->chars = tkdlg::SplitCharacters(text != nullptr ? text : "");
   m->anchor = m->caret = 0;
@@ -166,6 +243,7 @@ void SetText(HWND hwnd, EditModel* m, const char* text) {
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   EditModel* m = tkdlg::GetModel<EditModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE: {
       m = tkdlg::CreateModel<EditModel>(hwnd, kModel);
@@ -262,6 +340,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
       return 0;
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, m, reinterpret_cast<std::string*>(lparam));
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd, *m);
       return 0;
     default:
       break;

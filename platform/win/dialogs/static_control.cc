@@ -3,8 +3,12 @@
 #include <string>
 
 #include "platform/win/dialogs/control_classes.h"
+#include "platform/win/dialogs/control_paint.h"
 #include "platform/win/dialogs/control_util.h"
 #include "platform/win/dialogs/dialog.h"
+#include "platform/win/shell/draw_controls.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -43,9 +47,57 @@ LRESULT SetImage(HWND hwnd, StaticModel* m, WPARAM type, HANDLE image) {
   return reinterpret_cast<LRESULT>(previous);
 }
 
+// A bitmap with pixels at the top-left corner (centred with SS_CENTERIMAGE).
+void PaintBitmap(HWND hwnd, HBITMAP bitmap, HDC dc, const RECT& client) {
+  BITMAP shape;
+  if (GetObjectA(bitmap, sizeof(shape), &shape) != sizeof(shape)) return;  // no pixels
+  LONG x = client.left, y = client.top;
+  if (GetWindowLongPtrA(hwnd, GWL_STYLE) & SS_CENTERIMAGE) {
+    x += (client.right - client.left - shape.bmWidth) / 2;
+    y += (client.bottom - client.top - shape.bmHeight) / 2;
+  }
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, bitmap);
+  BitBlt(dc, x, y, shape.bmWidth, shape.bmHeight, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+void Paint(HWND hwnd, const StaticModel& m) {
+  tkdlg::PaintControl(hwnd, [&](HDC dc, const RECT& client) {
+    switch (Type(hwnd)) {
+      case SS_ETCHEDHORZ: {
+        RECT line = client;
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        return;
+      }
+      case SS_BLACKRECT:
+        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+        return;
+      case SS_BITMAP:
+        if (m.image != nullptr && m.image_type == IMAGE_BITMAP) {
+          PaintBitmap(hwnd, static_cast<HBITMAP>(m.image), dc, client);
+        }
+        return;
+      case SS_ICON:
+        return;  // icons have no pixels
+      case SS_CENTER:
+        tkdlg::DrawControlText(dc, hwnd, client, DT_CENTER);
+        return;
+      case SS_RIGHT:
+        tkdlg::DrawControlText(dc, hwnd, client, DT_RIGHT);
+        return;
+      default:
+        tkdlg::DrawControlText(dc, hwnd, client, DT_LEFT);
+        return;
+    }
+  });
+}
+
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   StaticModel* m = tkdlg::GetModel<StaticModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE:
       tkdlg::CreateModel<StaticModel>(hwnd, kModel);
@@ -68,6 +120,9 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, *m, reinterpret_cast<std::string*>(lparam));
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd, *m);
       return 0;
     default:
       break;

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "platform/win/dialogs/control_classes.h"
+#include "platform/win/dialogs/control_paint.h"
 #include "platform/win/dialogs/control_util.h"
 #include "platform/win/dialogs/dialog.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -108,9 +111,44 @@ void Render(HWND hwnd, const LinkModel& m, std::string* out) {
   *out += line + "]\n";
 }
 
+// The shown text on one line, each link underlined in the hot-tracking colour (grey
+// text for the whole control when disabled).
+void Paint(HWND hwnd, const LinkModel& m) {
+  tkdlg::PaintControl(hwnd, [&](HDC dc, const RECT& client) {
+    HFONT font = tkdlg::ControlFont(hwnd);
+    LOGFONTA underlined{};
+    GetObjectA(font, sizeof(underlined), &underlined);
+    underlined.lfUnderline = TRUE;
+    HFONT link_font = CreateFontIndirectA(&underlined);
+    const std::vector<std::string> chars = tkdlg::SplitCharacters(m.shown);
+    const bool enabled = IsWindowEnabled(hwnd);
+    const COLORREF plain = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    LONG x = client.left;
+    size_t at = 0;
+    // Runs of plain text and of links, in order.
+    auto run = [&](size_t end, bool link) {
+      std::string text;
+      for (; at < end && at < chars.size(); ++at) text += chars[at];
+      HFONT run_font = link ? link_font : font;
+      SelectObject(dc, run_font);
+      SetTextColor(dc, link && enabled ? GetSysColor(COLOR_HOTLIGHT) : plain);
+      TextOutA(dc, x, client.top, text.c_str(), static_cast<int>(text.size()));
+      x += MeasureText(run_font, text).cx;
+    };
+    for (const Link& link : m.links) {
+      run(link.begin, false);
+      run(link.end, true);
+    }
+    run(chars.size(), false);
+    SelectObject(dc, font);
+    DeleteObject(link_font);
+  });
+}
+
 LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   LinkModel* m = tkdlg::GetModel<LinkModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE: {
       m = tkdlg::CreateModel<LinkModel>(hwnd, kModel);
@@ -168,6 +206,9 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, *m, reinterpret_cast<std::string*>(lparam));
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd, *m);
       return 0;
     default:
       break;

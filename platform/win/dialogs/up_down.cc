@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/win/dialogs/control_classes.h"
+#include "platform/win/dialogs/control_paint.h"
 #include "platform/win/dialogs/control_util.h"
+#include "platform/win/shell/draw_controls.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -74,6 +76,23 @@ void Render(HWND hwnd, const UpDownModel& m, std::string* out) {
           std::to_string(m.lower) + ".." + std::to_string(m.upper) + "]\n";
 }
 
+// Two arrow buttons: up above down, or left beside right with UDS_HORZ; grey when
+// disabled.
+void Paint(HWND hwnd) {
+  tkdlg::PaintControl(hwnd, [&](HDC dc, const RECT& client) {
+    const bool horizontal = (Style(hwnd) & UDS_HORZ) != 0;
+    const UINT inactive = IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE;
+    RECT first = client, second = client;
+    if (horizontal) {
+      first.right = second.left = client.left + (client.right - client.left) / 2;
+    } else {
+      first.bottom = second.top = client.top + (client.bottom - client.top) / 2;
+    }
+    DrawFrameControl(dc, &first, DFC_SCROLL, (horizontal ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | inactive);
+    DrawFrameControl(dc, &second, DFC_SCROLL, (horizontal ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | inactive);
+  });
+}
+
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   UpDownModel* m = tkdlg::GetModel<UpDownModel>(hwnd, kModel);
   if (m == nullptr && message != WM_CREATE) return DefWindowProcA(hwnd, message, wparam, lparam);
@@ -137,6 +156,9 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     case WM_TK_RENDERTEXT:
       if (lparam) Render(hwnd, *m, reinterpret_cast<std::string*>(lparam));
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd);
       return 0;
     default:
       break;

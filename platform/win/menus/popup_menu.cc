@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/win/menus/menu.h"
+#include "platform/win/menus/menu_paint.h"
 #include "platform/win/window.h"
 
 namespace {
 
-// Deterministic geometry: nothing is drawn, but the window has a place and a size.
-constexpr int kItemHeight = 20;
-constexpr int kSeparatorHeight = 8;
+// Deterministic geometry: rows of fixed heights (menu_paint.h), widths counted in
+// characters, so a menu's place does not depend on fonts.
 constexpr int kCharWidth = 7;
 constexpr int kMargin = 24;
 
@@ -104,6 +104,9 @@ LRESULT CALLBACK MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TK_RENDERTEXT:
       if (lParam) *reinterpret_cast<std::string*>(lParam) += MenuText(tracking->menu);
       return 0;
+    case WM_PAINT:
+      PaintMenu(window, tracking->menu);
+      return 0;
     case WM_NCDESTROY:
       tracking->done = true;
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -131,10 +134,10 @@ RECT MenuRect(HMENU menu, UINT flags, int x, int y) {
   int width = kMargin, height = 0;
   for (int i = 0; i < count; ++i) {
     if (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) {
-      height += kSeparatorHeight;
+      height += kMenuSeparatorHeight;
       continue;
     }
-    height += kItemHeight;
+    height += kMenuItemHeight;
     width = std::max(width, kMargin + kCharWidth * GetMenuStringA(menu, i, nullptr, 0, MF_BYPOSITION));
   }
   if (flags & TPM_RIGHTALIGN) {

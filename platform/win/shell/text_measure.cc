@@ -1,46 +1,19 @@
 #include "platform/win/shell/text_measure.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/win/shell/gdi_surfaces.h"
+#include "platform/win/shell/text_layout.h"
 #include "platform/win/window.h"
 
 namespace {
 
-constexpr std::string_view kNarrow = " .,:;'!|`ijlI";
-constexpr std::string_view kWide = "mwMW@";
-
-LONG CeilDiv(LONG a, LONG b) { return (a + b - 1) / b; }
-
-LONG Height(const LOGFONTA& font) {
-  LONG height = std::labs(font.lfHeight);
-  return height == 0 ? 11 : height;
-}
-
-LONG Descent(LONG height) { return std::max<LONG>(1, height / 5); }
-
-// A byte's share of the width: UTF-8 continuation bytes add nothing, so a text measures
-// the same however it is cut into parts.
-LONG ByteWidth(unsigned char c, LONG height) {
-  if (c >= 0x80) return c >= 0xC0 ? CeilDiv(height, 2) : 0;
-  if (c < 0x20 || c == 0x7F) return 0;
-  if (kNarrow.find(static_cast<char>(c)) != std::string_view::npos) return CeilDiv(height, 4);
-  if (kWide.find(static_cast<char>(c)) != std::string_view::npos) return CeilDiv(3 * height, 4);
-  return CeilDiv(height, 2);
-}
-
-SIZE Extent(const LOGFONTA& font, std::string_view text) {
-  const LONG height = Height(font);
-  LONG width = 0;
-  for (char c : text) width += ByteWidth(static_cast<unsigned char>(c), height);
-  return {width, height + Descent(height)};
-}
-
 LOGFONTA FontDescription(HGDIOBJ font) {
   LOGFONTA description{};
-  if (font == nullptr || GetObjectA(font, sizeof(description), &description) == 0) {
+  if (font == nullptr || GetObjectA(font, sizeof(description), &description) != sizeof(description)) {
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(description), &description);
   }
   return description;
@@ -57,14 +30,64 @@ bool DcFont(HDC dc, LOGFONTA* font) {
   return true;
 }
 
-// The text as shown: mnemonic marks removed.
-std::string WithoutPrefixes(std::string_view text) {
-  std::string shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    shown += text[i];
+// A line as shown: mnemonic marks removed, and where the underlined character is.
+struct ShownLine {
+  std::string text;
+  size_t mnemonic = std::string::npos;  // byte offset in `text`
+};
+
+ShownLine WithoutPrefixes(std::string_view line) {
+  ShownLine shown;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '&' && i + 1 < line.size()) {
+      ++i;
+      if (line[i] != '&' && shown.mnemonic == std::string::npos) shown.mnemonic = shown.text.size();
+    }
+    shown.text += line[i];
   }
   return shown;
+}
+
+std::vector<ShownLine> SplitLines(std::string_view all, UINT format) {
+  std::vector<ShownLine> lines;
+  size_t start = 0;
+  while (true) {
+    size_t end = (format & DT_SINGLELINE) ? std::string_view::npos : all.find('\n', start);
+    std::string_view line = all.substr(start, end == std::string_view::npos ? end : end - start);
+    if (!line.empty() && line.back() == '\r' && end != std::string_view::npos) {
+      line.remove_suffix(1);
+    }
+    lines.push_back((format & DT_NOPREFIX) ? ShownLine{std::string(line)} : WithoutPrefixes(line));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The length of the UTF-8 sequence that starts at `text[at]`.
+size_t SequenceLength(const std::string& text, size_t at) {
+  size_t end = at + 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return end - at;
+}
+
+void DrawLine(const tkgdi::DcView& view, const ShownLine& line, double x, double y, const SIZE& size) {
+  cairo_t* cr = view.cr;
+  if (view.bk_mode == OPAQUE) {
+    tkgdi::SetColor(cr, view.bk_color);
+    cairo_rectangle(cr, x, y, size.cx, size.cy);
+    cairo_fill(cr);
+  }
+  tkgdi::SetColor(cr, view.text_color);
+  tktext::Draw(cr, view.font, line.text, x, y);
+  if (line.mnemonic != std::string::npos) {
+    const LONG before = tktext::Measure(view.font, std::string_view(line.text).substr(0, line.mnemonic)).cx;
+    const LONG width =
+        tktext::Measure(view.font, line.text.substr(line.mnemonic, SequenceLength(line.text, line.mnemonic))).cx;
+    const LONG baseline = tktext::Metrics(view.font).ascent;
+    cairo_rectangle(cr, x + before, y + baseline + 1, width, 1);
+    cairo_fill(cr);
+  }
 }
 
 }  // namespace
@@ -76,7 +99,7 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
   }
   LOGFONTA font;
   if (!DcFont(dc, &font)) return FALSE;
-  *size = Extent(font, std::string_view(text == nullptr ? "" : text, count));
+  *size = tktext::Measure(font, std::string_view(text == nullptr ? "" : text, count));
   return TRUE;
 }
 
@@ -87,14 +110,14 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
   }
   LOGFONTA font;
   if (!DcFont(dc, &font)) return FALSE;
-  const LONG height = Height(font);
+  const tktext::LineMetrics line = tktext::Metrics(font);
   *metrics = TEXTMETRICA{};
-  metrics->tmAscent = height;
-  metrics->tmDescent = Descent(height);
-  metrics->tmHeight = height + metrics->tmDescent;
-  metrics->tmInternalLeading = metrics->tmDescent;
-  metrics->tmAveCharWidth = CeilDiv(height, 2);
-  metrics->tmMaxCharWidth = CeilDiv(3 * height, 4);
+  metrics->tmAscent = line.ascent;
+  metrics->tmDescent = line.descent;
+  metrics->tmHeight = line.ascent + line.descent;
+  metrics->tmInternalLeading = line.descent;
+  metrics->tmAveCharWidth = line.average_width;
+  metrics->tmMaxCharWidth = line.max_width;
   metrics->tmWeight = font.lfWeight == FW_DONTCARE ? FW_NORMAL : font.lfWeight;
   metrics->tmDigitizedAspectX = 96;
   metrics->tmDigitizedAspectY = 96;
@@ -118,28 +141,54 @@ int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
   LOGFONTA font;
   if (!DcFont(dc, &font)) return 0;
   std::string_view all(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+  const std::vector<ShownLine> lines = SplitLines(all, format);
+  std::vector<SIZE> sizes;
   LONG width = 0;
   LONG height = 0;
-  size_t start = 0;
-  while (true) {
-    size_t end = (format & DT_SINGLELINE) ? std::string_view::npos : all.find('\n', start);
-    std::string_view line = all.substr(start, end == std::string_view::npos ? end : end - start);
-    if (!line.empty() && line.back() == '\r' && end != std::string_view::npos) {
-      line.remove_suffix(1);
-    }
-    SIZE size = (format & DT_NOPREFIX) ? Extent(font, line) : Extent(font, WithoutPrefixes(line));
-    width = std::max(width, size.cx);
-    height += size.cy;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+  for (const ShownLine& line : lines) {
+    sizes.push_back(tktext::Measure(font, line.text));
+    width = std::max(width, sizes.back().cx);
+    height += sizes.back().cy;
   }
   if (format & DT_CALCRECT) {
     rect->right = rect->left + width;
     rect->bottom = rect->top + height;
+    return height;
   }
-  return height;
+  const RECT box = *rect;
+  BOOL drawn = tkgdi::DrawWithDc(dc, [&](const tkgdi::DcView& view) {
+    cairo_t* cr = view.cr;
+    cairo_save(cr);
+    if (!(format & DT_NOCLIP)) {
+      cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+      cairo_clip(cr);
+    }
+    double y = box.top;
+    if (format & DT_VCENTER) y = box.top + ((box.bottom - box.top) - height) / 2;
+    if (format & DT_BOTTOM) y = box.bottom - height;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      double x = box.left;
+      if (format & DT_CENTER) x = box.left + ((box.right - box.left) - sizes[i].cx) / 2;
+      if (format & DT_RIGHT) x = box.right - sizes[i].cx;
+      DrawLine(view, lines[i], x, y, sizes[i]);
+      y += sizes[i].cy;
+    }
+    cairo_restore(cr);
+  });
+  return drawn ? height : 0;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
+  if (count < 0 || (text == nullptr && count > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const ShownLine line{std::string(text == nullptr ? "" : text, count)};
+  return tkgdi::DrawWithDc(dc, [&](const tkgdi::DcView& view) {
+    DrawLine(view, line, x, y, tktext::Measure(view.font, line.text));
+  });
 }
 
 SIZE MeasureText(HFONT font, std::string_view text) {
-  return Extent(FontDescription(font), text);
+  return tktext::Measure(FontDescription(font), text);
 }

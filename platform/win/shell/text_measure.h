@@ -1,7 +1,18 @@
-// Text measure without real fonts. A text's width is the sum of its characters' widths,
-// taken from a fixed table that depends only on the character and the font's height
-// (|lfHeight|, 11 when 0), so widths add up: the parts of a text measure as much as the
-// whole, in any order. With h the height:
+// Text: measured and drawn in the font selected into a device context.
+//
+// Two measures. By default text is laid out with pango in the system's fonts (DejaVu
+// Sans for the GUI's faces, DejaVu Sans Mono and DejaVu Serif for monospaced and
+// serif ones; a negative lfHeight is the characters' height in pixels, a positive one
+// the cell's), and what is measured is what is drawn. Tests that need widths known in
+// advance choose the fixed measure, by UseFixedTextMeasure(true) or with
+// TAVISKO_TEXT_MEASURE=fixed in the environment (read once, at the first measure;
+// every test program of the build runs with it). Text is always drawn with pango, so
+// under the fixed measure drawn text may be wider or narrower than measured.
+//
+// The fixed measure: a text's width is the sum of its characters' widths, taken from
+// a fixed table that depends only on the character and the font's height (|lfHeight|,
+// 11 when 0), so widths add up: the parts of a text measure as much as the whole, in
+// any order. With h the height:
 //   narrow " .,:;'!|`ijlI"     ceil(h / 4)
 //   wide   "mwMW@"             ceil(3h / 4)
 //   other printable ASCII, and each non-ASCII character (a UTF-8 sequence)
@@ -39,8 +50,8 @@ struct TEXTMETRICA {
   BYTE tmCharSet;
 };
 
-// DrawTextA formats. Only DT_CALCRECT, DT_SINGLELINE and DT_NOPREFIX change what is
-// measured; the alignment flags are accepted.
+// DrawTextA formats. DT_CALCRECT, DT_SINGLELINE and DT_NOPREFIX change what is
+// measured; the alignment flags where it is drawn.
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_LEFT = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
@@ -57,11 +68,24 @@ constexpr UINT DT_NOPREFIX = 0x0800;
 // ERROR_INVALID_PARAMETER for a negative count or a null text or size.
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
-// Draws nothing; returns the text's height (0 on failure). `count` -1 means up to the
-// NUL. Lines end at "\n" (a "\r" before it is dropped) unless DT_SINGLELINE; "&" marks
-// the next character as a mnemonic and "&&" is one "&" unless DT_NOPREFIX. DT_CALCRECT
-// sets rect->right and rect->bottom to fit the widest line and all lines.
+// Draws `text` in `rect` and returns its height (0 on failure). `count` -1 means up
+// to the NUL. Lines end at "\n" (a "\r" before it is dropped) unless DT_SINGLELINE;
+// "&" marks the next character as a mnemonic, drawn underlined, and "&&" is one "&"
+// unless DT_NOPREFIX. Each line is placed left, centred (DT_CENTER) or right
+// (DT_RIGHT) in the rectangle; the block of lines at its top, middle (DT_VCENTER) or
+// bottom (DT_BOTTOM). Nothing is drawn outside `rect` unless DT_NOCLIP. Text is drawn
+// in the text colour, on the background colour when the background mode is OPAQUE.
+// DT_CALCRECT draws nothing and sets rect->right and rect->bottom to fit the widest
+// line and all lines.
 int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
+// Draws the first `count` bytes of `text` with the top-left corner of its line at
+// (x, y), as DrawTextA draws one line with DT_NOPREFIX | DT_NOCLIP. FALSE with
+// ERROR_INVALID_HANDLE for a bad `dc`, ERROR_INVALID_PARAMETER for a negative count or
+// a null text.
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+
+// Chooses the measure for the whole process (see above); any thread, any time.
+void UseFixedTextMeasure(bool fixed);
 
 // The size of `text` on one line in `font` (DEFAULT_GUI_FONT when null or not a font),
 // as GetTextExtentPoint32A gives it; for controls that lay out their own text.

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/win/shell/gdi.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -97,10 +98,17 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
 }
 
 bool GetBitmapShape(HBITMAP bitmap, BitmapShape* shape) {
-  BitmapTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  auto found = table.shapes.find(reinterpret_cast<uintptr_t>(bitmap));
-  if (found == table.shapes.end()) return false;
-  if (shape != nullptr) *shape = found->second;
+  {
+    BitmapTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto found = table.shapes.find(reinterpret_cast<uintptr_t>(bitmap));
+    if (found != table.shapes.end()) {
+      if (shape != nullptr) *shape = found->second;
+      return true;
+    }
+  }
+  BITMAP pixels;
+  if (GetObjectA(bitmap, sizeof(pixels), &pixels) != sizeof(pixels)) return false;
+  if (shape != nullptr) *shape = BitmapShape{pixels.bmWidth, pixels.bmHeight, pixels.bmBitsPixel};
   return true;
 }

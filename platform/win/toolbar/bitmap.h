@@ -1,6 +1,7 @@
-// Bitmaps and icons without pixels: an HBITMAP stands for a picture of a given width,
-// height and colour depth, an HICON for a square icon of a given size, which is all the
-// image lists and toolbars need to know of them.
+// Bitmap and icon resources without pixels: an HBITMAP stands for a picture of a given
+// width, height and colour depth, an HICON for a square icon of a given size, which is
+// all the image lists and toolbars need to know of them for their layout. Such
+// pictures draw nothing; bitmaps with pixels are made with gdi.h.
 //
 // Pictures are registered as resources of a module (the way a module's artwork is
 // compiled into it) and loaded by module and resource id. A resource has one bitmap
@@ -52,5 +53,6 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
 // LoadImageA(module, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR).
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);
 
-// The shape of a loaded bitmap; false (and *shape untouched) for any other handle.
+// The shape of a loaded bitmap or of a bitmap with pixels (gdi.h: 32 bits per pixel);
+// false (and *shape untouched) for any other handle.
 bool GetBitmapShape(HBITMAP bitmap, BitmapShape* shape);

@@ -1,18 +1,29 @@
 #include "platform/win/toolbar/image_list.h"
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "platform/win/shell/gdi_surfaces.h"
+#include "platform/win/shell/system_info.h"
 #include "platform/win/toolbar/bitmap.h"
 #include "platform/win/window.h"
 
 namespace {
+
+// The pixels of one image (cx by cy, ARGB), or null for an image without pixels.
+using Pixels = std::shared_ptr<cairo_surface_t>;
+
+Pixels Adopt(cairo_surface_t* surface) { return Pixels(surface, cairo_surface_destroy); }
 
 struct ImageListModel {
   int cx;
   int cy;
   UINT flags;
   int count;
+  std::vector<Pixels> images;  // by index; shorter than count for images without pixels
 };
 
 // Handles count up from here and are never reused, so a destroyed list stays invalid.
@@ -39,7 +50,7 @@ HIMAGELIST NewList(int cx, int cy, UINT flags) {
   ImageListTable& table = Table();
   std::lock_guard lock(table.mutex);
   uintptr_t handle = table.nextHandle++;
-  table.lists[handle] = ImageListModel{cx, cy, flags, 0};
+  table.lists[handle] = ImageListModel{cx, cy, flags, 0, {}};
   return reinterpret_cast<HIMAGELIST>(handle);
 }
 
@@ -70,9 +81,62 @@ BOOL ImageList_Destroy(HIMAGELIST list) {
   return table.lists.erase(reinterpret_cast<uintptr_t>(list)) == 1 ? TRUE : FALSE;
 }
 
-int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
+namespace {
+
+// Cuts `strip` into cells of cx by cy. Pixels matching `transparent` (CLR_NONE: none),
+// or not black in `mask` (may be null), become transparent.
+std::vector<Pixels> CutCells(cairo_surface_t* strip, cairo_surface_t* mask, COLORREF transparent,
+                             int cx, int cy, int cells) {
+  std::vector<Pixels> out;
+  cairo_surface_flush(strip);
+  const bool has_alpha = cairo_image_surface_get_format(strip) == CAIRO_FORMAT_ARGB32;
+  const int stride = cairo_image_surface_get_stride(strip);
+  const int height = std::min(cy, cairo_image_surface_get_height(strip));
+  const unsigned char* data = cairo_image_surface_get_data(strip);
+  const unsigned char* mask_data = nullptr;
+  int mask_stride = 0, mask_width = 0, mask_height = 0;
+  if (mask) {
+    cairo_surface_flush(mask);
+    mask_data = cairo_image_surface_get_data(mask);
+    mask_stride = cairo_image_surface_get_stride(mask);
+    mask_width = cairo_image_surface_get_width(mask);
+    mask_height = cairo_image_surface_get_height(mask);
+  }
+  const uint32_t key = transparent == CLR_NONE
+                           ? 0xFFFFFFFF
+                           : (GetRValue(transparent) << 16) | (GetGValue(transparent) << 8) |
+                                 GetBValue(transparent);
+  for (int cell = 0; cell < cells; ++cell) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy);
+    unsigned char* target = cairo_image_surface_get_data(image);
+    const int target_stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < cx; ++x) {
+        const int sx = cell * cx + x;
+        uint32_t argb;
+        std::memcpy(&argb, data + y * stride + sx * 4, 4);
+        if (!has_alpha) argb |= 0xFF000000;
+        bool clear = key != 0xFFFFFFFF && (argb & 0xFFFFFF) == key && (argb >> 24) == 0xFF;
+        if (mask_data && sx < mask_width && y < mask_height) {
+          uint32_t m;
+          std::memcpy(&m, mask_data + y * mask_stride + sx * 4, 4);
+          clear = clear || (m & 0xFFFFFF) != 0;
+        }
+        if (clear) argb = 0;
+        std::memcpy(target + y * target_stride + x * 4, &argb, 4);
+      }
+    }
+    cairo_surface_mark_dirty(image);
+    out.push_back(Adopt(image));
+  }
+  return out;
+}
+
+int AddStrip(HIMAGELIST list, HBITMAP image, HBITMAP mask, COLORREF transparent) {
   BitmapShape shape;
   if (!GetBitmapShape(image, &shape)) return -1;
+  Pixels strip = Adopt(tkgdi::BitmapSurface(image));
+  Pixels mask_pixels = Adopt(mask ? tkgdi::BitmapSurface(mask) : nullptr);
   ImageListTable& table = Table();
   std::lock_guard lock(table.mutex);
   ImageListModel* model = Find(table, list);
@@ -80,12 +144,26 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
   int added = shape.width / model->cx;
   if (added == 0) return -1;
   int first = model->count;
+  if (strip) {
+    model->images.resize(first);
+    const bool masks = (model->flags & ILC_MASK) != 0;
+    for (Pixels& cell : CutCells(strip.get(), masks ? mask_pixels.get() : nullptr,
+                                 masks ? transparent : CLR_NONE, model->cx, model->cy, added)) {
+      model->images.push_back(std::move(cell));
+    }
+  }
   model->count += added;
   return first;
 }
 
+}  // namespace
+
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
+  return AddStrip(list, image, mask, CLR_NONE);
+}
+
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF transparent) {
-  return ImageList_Add(list, image, nullptr);
+  return AddStrip(list, image, nullptr, transparent);
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
@@ -95,7 +173,9 @@ int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
   ImageListModel* model = Find(table, list);
   if (model == nullptr) return -1;
   if (index == -1) return model->count++;
-  return index >= 0 && index < model->count ? index : -1;
+  if (index < 0 || index >= model->count) return -1;
+  if (index < static_cast<int>(model->images.size())) model->images[index] = nullptr;
+  return index;
 }
 
 int ImageList_GetImageCount(HIMAGELIST list) {
@@ -129,6 +209,33 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE module, LPCSTR name, int cx, int grow,
   HIMAGELIST list = NewList(cx, shape.height, listFlags);
   ImageList_Add(list, static_cast<HBITMAP>(image), nullptr);
   return list;
+}
+
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
+  Pixels image;
+  {
+    ImageListTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    ImageListModel* model = Find(table, list);
+    if (model == nullptr || index < 0 || index >= model->count) return FALSE;
+    if (index < static_cast<int>(model->images.size())) image = model->images[index];
+  }
+  const double tint = (style & ILD_BLEND50) ? 0.5 : (style & ILD_BLEND25) ? 0.25 : 0;
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  return tkgdi::DrawWithDc(dc, [&](const tkgdi::DcView& view) {
+    if (!image) return;
+    cairo_t* cr = view.cr;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, image.get(), x, y);
+    cairo_paint(cr);
+    if (tint > 0) {
+      // The highlight laid over the picture's own pixels only.
+      cairo_set_source_rgba(cr, GetRValue(highlight) / 255.0, GetGValue(highlight) / 255.0,
+                            GetBValue(highlight) / 255.0, tint);
+      cairo_mask_surface(cr, image.get(), x, y);
+    }
+    cairo_restore(cr);
+  });
 }
 
 UINT ImageListFlags(HIMAGELIST list) {

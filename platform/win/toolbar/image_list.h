@@ -1,6 +1,7 @@
 // Image lists: numbered pictures of one size, taken from bitmap strips, shared by
-// toolbars and tree views. Nothing is drawn, so an image list keeps only its cell size,
-// its flags and how many images it holds.
+// toolbars and tree views. An image keeps the pixels of the bitmap it came from (gdi.h);
+// one from a bitmap or icon resource without pixels (bitmap.h) has none and draws
+// nothing, while the list still counts it.
 //
 // An HIMAGELIST is an entry of a process-wide table: a destroyed or made-up handle is
 // detected and the call fails (FALSE, -1 or NULL) without touching anything. All
@@ -37,11 +38,13 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
 BOOL ImageList_Destroy(HIMAGELIST list);
 
 // Adds the images of a bitmap strip: one image per whole cell of the list's width
-// (a 256 by 16 strip gives a 16 by 16 list sixteen images). The mask bitmap may be
-// NULL. Returns the index of the first image added, or -1 when the list or the bitmap
-// is not valid or the strip is narrower than one cell.
+// (a 256 by 16 strip gives a 16 by 16 list sixteen images). The pixels keep their
+// alpha (a bitmap from CreateCompatibleBitmap is opaque). The mask bitmap may be NULL;
+// with one, in a list made with ILC_MASK, the pixels where the mask is not black become
+// transparent. Returns the index of the first image added, or -1 when the list or the
+// bitmap is not valid or the strip is narrower than one cell.
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
-// As ImageList_Add; `transparent` is the colour that becomes the mask.
+// As ImageList_Add; the pixels of colour `transparent` become transparent.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF transparent);
 // Adds one image made from an icon (index -1) or replaces image `index`; returns the
 // image's index, -1 for an invalid list, a NULL icon or an index out of range.
@@ -61,6 +64,20 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 // NULL when the resource cannot be loaded or cx is not positive.
 HIMAGELIST ImageList_LoadImageA(HINSTANCE module, LPCSTR name, int cx, int grow,
                                 COLORREF mask, UINT type, UINT flags);
+
+// ImageList_Draw styles.
+constexpr UINT ILD_NORMAL = 0x0000;
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+constexpr UINT ILD_BLEND25 = 0x0002;
+constexpr UINT ILD_FOCUS = ILD_BLEND25;
+constexpr UINT ILD_BLEND50 = 0x0004;
+constexpr UINT ILD_SELECTED = ILD_BLEND50;
+
+// Draws image `index` at (x, y) of `dc`, blended over what is there by its alpha.
+// ILD_BLEND25 and ILD_BLEND50 tint it a quarter or a half with the highlight colour
+// (a selected item's picture). FALSE for an invalid list, index or DC; TRUE without
+// drawing for an image without pixels.
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 
 // The flags the list was created with; 0 for an invalid list. Not part of the
 // original platform's interface: tests and the automation use it to see which kind of

@@ -9,8 +9,6 @@
 namespace {
 
 constexpr LONG kSeparatorWidth = 8;  // a separator whose record gives no width
-constexpr LONG kListTextGap = 4;     // between picture and label with TBSTYLE_LIST
-constexpr LONG kTextGap = 2;         // between picture and label below it
 
 struct Content {
   LONG width;

@@ -53,6 +53,9 @@ struct ToolbarModel {
 std::vector<RECT> LayOutButtons(const ToolbarModel& model, DWORD style);
 // The width of the arrow part that TBSTYLE_EX_DRAWDDARROWS adds to a drop-down button.
 constexpr LONG kDropDownArrowWidth = 14;
+// The gap between a button's picture and its label: beside it with TBSTYLE_LIST, else below.
+constexpr LONG kListTextGap = 4;
+constexpr LONG kTextGap = 2;
 // Whether a press at x inside `rect` of `button` is on its drop-down part (which is the
 // whole button for BTNS_WHOLEDROPDOWN, or for BTNS_DROPDOWN without separate arrows).
 bool OnDropDownPart(const ToolbarModel& model, const ToolbarButton& button, const RECT& rect,

@@ -7,6 +7,7 @@
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/toolbar/toolbar_arrangement.h"
 #include "platform/win/toolbar/toolbar_model.h"
+#include "platform/win/toolbar/toolbar_paint.h"
 #include "platform/win/toolbar/tooltip.h"
 #include "platform/win/window.h"
 
@@ -361,6 +362,9 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_TK_RENDERTEXT:
       if (lParam != 0) Render(hwnd, *model, reinterpret_cast<std::string*>(lParam));
+      return 0;
+    case WM_PAINT:
+      PaintToolbar(hwnd, *model);
       return 0;
 
     case TB_BUTTONSTRUCTSIZE:

@@ -87,6 +87,9 @@ LRESULT Dispatch(TreeViewControl* tree, HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     case WM_TK_RENDERTEXT:
       tree->Render(reinterpret_cast<std::string*>(lp));
       return 0;
+    case WM_PAINT:
+      tree->Paint();
+      return 0;
     case WM_DESTROY:
       tree->DeleteAllOnDestroy();
       return 0;

@@ -71,6 +71,14 @@ class TreeViewControl {
   // WM_TK_RENDERTEXT (tree_view_control.cc).
   void Render(std::string* out) const;
 
+  // WM_PAINT (tree_paint.cc): on the window colour, each visible row at its place:
+  // dotted lines (TVS_HASLINES) joining items to their parents and siblings, a plus or
+  // minus box (TVS_HASBUTTONS) on items with children, the icon (the selected image for
+  // the selected item), and the label in the default GUI font, in the highlight colours
+  // when the item is selected or drop-highlighted. The label editor is a child window
+  // and paints itself.
+  void Paint() const;
+
  private:
   DWORD Style() const;
   TreeLayout Layout() const;
