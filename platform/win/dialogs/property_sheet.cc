@@ -190,7 +190,13 @@ void PaintTabs(const Sheet* sheet) {
   HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(sheet->hwnd, WM_GETFONT, 0, 0)));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  // The current tab last, over its neighbours' edges.
+  std::vector<size_t> order;
   for (size_t i = 0; i < layout.tabs.size(); ++i) {
+    if (static_cast<int>(i) != sheet->current) order.push_back(i);
+  }
+  if (sheet->current >= 0) order.push_back(static_cast<size_t>(sheet->current));
+  for (size_t i : order) {
     const bool current = static_cast<int>(i) == sheet->current;
     RECT tab = layout.tabs[i];
     if (current) {
