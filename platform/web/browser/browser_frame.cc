@@ -114,6 +114,9 @@ std::unique_ptr<BrowserFrame> BrowserFrame::Create() {
   frame->browser_ = WebBrowser::MakeTopLevel(frame.get(), frame->frame_);
   SetDocumentTextSource(frame->document_area_,
                         [browser = frame->browser_.Get()] { return browser->RenderDocumentText(); });
+  SetDocumentPainter(frame->document_area_, [browser = frame->browser_.Get()](HDC dc, const RECT& area) {
+    browser->PaintDocument(dc, area);
+  });
   frame->Layout();
 
   // The extensions come last: they see a finished window and a browser to attach to,
@@ -143,7 +146,7 @@ bool BrowserFrame::CreateChildren() {
   rebar_ = MakeChild(frame_, REBARCLASSNAMEA, "", WS_VISIBLE, kRebarId);
   explorer_area_ = MakeChild(frame_, kExplorerBarAreaClass, "", 0, kExplorerAreaId);
   document_area_ = MakeChild(frame_, kDocumentAreaClass, "", WS_VISIBLE, kDocumentAreaId);
-  status_bar_ = MakeChild(frame_, STATUSCLASSNAMEA, "", WS_VISIBLE, kStatusBarId);
+  status_bar_ = MakeChild(frame_, STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId);
   return menu_bar_ && tool_bar_ && address_bar_ && rebar_ && explorer_area_ && document_area_ && status_bar_;
 }
 
