@@ -5,9 +5,11 @@
 # create-database wizard, which makes the user's database with the example data and
 # logs in; then the user fills in a sign-up form, saves it, leaves the page, comes back
 # and fills the form again from the database; then opens the side panel, finds the
-# saved form under Web Forms and adds an item to "My Personal Data" there. Then the
-# database's tree and the new item, read back with tkdb.
-# Usage: demo.sh BIN_FOLDER HOME   (the extension is BIN_FOLDER/../lib/Tavisko.so)
+# saved form under Web Forms and adds an item to "My Personal Data" there; then the
+# options sheet; last the user logs out and in again. Then the database's tree and the
+# new item, read back with tkdb. A picture of each step goes into one folder.
+# Usage: demo.sh BIN_FOLDER HOME [PICTURES_FOLDER]   (the extension is
+# BIN_FOLDER/../lib/Tavisko.so; the pictures go to HOME/pictures unless named)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
@@ -16,6 +18,8 @@ export TAVISKO_HOME=$2
 folder=$TAVISKO_HOME/Desktop/Tavisko
 db=$folder/MyTKDB.xml
 password='demo password'
+pictures=${3:-$TAVISKO_HOME/pictures}
+mkdir -p "$pictures"
 
 say() { printf '\n== %s\n' "$*"; }
 indent() { sed 's/^/  /'; }
@@ -45,6 +49,7 @@ cat >"$script" <<SCRIPT
 echo "The first window opens; the create-database wizard will ask for the owner, a password"
 echo "(here: $password), the place of the database (it proposes $db)"
 echo "and the starter data (here: the examples)"
+screenshot-when "Create Database Wizard" "$pictures/01-wizard.png"
 answer "Create Database Wizard" Next "Your Name:=Ann Lee"
 answer "Create Database Wizard" Next "Your Password:=$password"
 answer "Create Database Wizard" Next
@@ -85,6 +90,7 @@ expect-field signup country Denmark
 expect-field signup newsletter on
 echo "Every field is back. The window now:"
 render
+screenshot "$pictures/02-filled-form.png"
 echo "Opening the side panel: the database as a tree"
 show-bar {3B97E6A1-C40D-4E52-8B19-E4A7062D5F38}
 expect-tree "My Database/Web Forms/127.0.0.1/signup.html/signup/firstname"
@@ -96,6 +102,7 @@ tree-menu "My Database/My Personal Data" "New Item"
 expect-tree "My Database/My Personal Data/Bank account"
 echo "The side panel now:"
 tree
+screenshot "$pictures/03-side-panel.png"
 echo "Selecting two lines of the sign-up page and copying them from the Document menu"
 select-text "First name Last name"
 menu "Document/Copy Selection as plain text"
@@ -105,11 +112,21 @@ show-file "$folder/My Web Docs/Create an account.txt" 9
 echo "The clipboard holds the selection with the page's title, address and the footer:"
 clipboard
 echo "Pressing Settings: the options sheet opens on its General page; the toolbar labels go off, then OK"
+screenshot-when "Tavisko! Advanced Settings" "$pictures/04-options-sheet.png"
 sheet "Tavisko! Advanced Settings" show "uncheck=Display toolbar text labels" OK
 click-button Settings
 expect-text "[Logout v] image=1 checked nolabel"
 echo "The toolbar was rebuilt at once, its buttons without their labels:"
 render
+echo "Pressing Logout: the toolbar shows the user logged out"
+click-button Logout
+expect-text "[Login v]"
+screenshot "$pictures/05-logged-out.png"
+echo "Pressing Login: the login dialog asks for the password, and the user is back"
+screenshot-when "Database Login" "$pictures/06-login-dialog.png"
+answer "Database Login" Login "Password:=$password"
+click-button Login
+expect-text "[Logout v]"
 SCRIPT
 
 say "The user, played by tkbrowser (the script: $script)"
@@ -127,6 +144,9 @@ echo "  the first name as stored: $(printf '%s\n' "$password" | "$bin/tkdb" get 
 say "The item added in the side panel (tkdb get DB \"Userdata/Bank account\")"
 echo "  $(printf '%s\n' "$password" | "$bin/tkdb" get "$db" "Userdata/Bank account")"
 
+say "The pictures of the steps (PNG files, in $pictures)"
+ls "$pictures" | indent
+
 say "Summary"
 echo "  The server and the extension were registered; the first browser window ended in the"
 echo "  create-database wizard, which made the database with its example data and logged in;"
@@ -135,4 +155,5 @@ echo "  database with one click; in the side panel the saved form showed under W
 echo "  and an item added to My Personal Data reached the database. The sign-up page was"
 echo "  saved as a text file in My Web Docs and a selection of it copied, with its title and"
 echo "  address, to the clipboard. In the options sheet the toolbar labels were turned off,"
-echo "  and the toolbar showed its buttons without them at once."
+echo "  and the toolbar showed its buttons without them at once. The user logged out and in"
+echo "  again; a picture of each step is in $pictures."

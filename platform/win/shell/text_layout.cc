@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win/shell/paint_counts.h"
 #include "platform/win/shell/text_measure.h"
 
 namespace {
@@ -185,6 +186,7 @@ LineMetrics Metrics(const LOGFONTA& font) {
 
 void Draw(cairo_t* cr, const LOGFONTA& font, std::string_view text, double x, double y) {
   if (text.empty()) return;
+  tkgdi::CountString(text.size());
   PangoLayout* layout = NewLayout(font, text);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);

@@ -129,9 +129,24 @@ BOOL PaintWindow(HWND window, WindowPicture* picture) {
 }
 
 BOOL WriteWindowPicture(HWND window, const std::string& path) {
-  cairo_surface_t* surface = Paint(window);
-  if (surface == nullptr) return FALSE;
-  cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  WindowPicture picture;
+  return PaintWindow(window, &picture) && WritePicture(picture, path);
+}
+
+BOOL WritePicture(const WindowPicture& picture, const std::string& path) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Cairo's rows of 32-bit pixels are packed, as the picture's are: the surface reads
+  // the picture's pixels in place.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.pixels.data()));
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, picture.width);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture.width, picture.height, stride);
+  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
     SetLastError(ERROR_WRITE_FAULT);

@@ -36,3 +36,7 @@ BOOL PaintWindow(HWND window, WindowPicture* picture);
 // with ERROR_WRITE_FAULT when the file cannot be written (the error of the file
 // system is not told apart).
 BOOL WriteWindowPicture(HWND window, const std::string& path);
+// Writes a picture made before to `path` as a PNG. FALSE with ERROR_INVALID_PARAMETER
+// for a picture of no area or whose pixels do not match its size, ERROR_WRITE_FAULT as
+// WriteWindowPicture.
+BOOL WritePicture(const WindowPicture& picture, const std::string& path);
