@@ -2,9 +2,9 @@
 // side panel showing 500 items and a page of 200 elements, each against a baseline
 // measured in the same run:
 //  - painting the picture (PaintWindow: every window's WM_PAINT), against cairo alone
-//    filling as many rectangles and drawing as many strings, of the same mean length,
-//    on one surface of that size, as the picture painted (the window system counts
-//    them, platform/win/shell/paint_counts.h);
+//    filling as many rectangles, covering as many pixels, and drawing as many strings,
+//    of the same mean length, on one surface of that size, as the picture painted (the
+//    window system counts them, platform/win/shell/paint_counts.h);
 //  - writing the picture as a PNG (WritePicture), against cairo_surface_write_to_png
 //    of a surface holding the same pixels.
 // The side panel is shown logged out, its tree then given 500 items through the tree
@@ -12,7 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -129,7 +131,7 @@ class Scene {
       return;
     }
     const PaintCounts after = GetPaintCounts();
-    painted_ = {after.rectangles - before.rectangles, after.strings - before.strings,
+    painted_ = {after.rectangles - before.rectangles, after.area - before.area, after.strings - before.strings,
                 after.characters - before.characters};
   }
 
@@ -142,6 +144,7 @@ class Scene {
 
 void SetPaintedCounters(benchmark::State& state, const PaintCounts& painted) {
   state.counters["rectangles"] = static_cast<double>(painted.rectangles);
+  state.counters["pixels"] = static_cast<double>(painted.area);
   state.counters["strings"] = static_cast<double>(painted.strings);
 }
 
@@ -157,12 +160,16 @@ void BM_BrowserScreenshot(benchmark::State& state) {
 }
 BENCHMARK(BM_BrowserScreenshot)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The baseline: the screenshot's rectangles filled and strings drawn by cairo alone.
+// The baseline: the screenshot's rectangles filled and strings drawn by cairo alone,
+// the rectangles all of the screenshot's mean area.
 void BM_CairoRectanglesAndStrings(benchmark::State& state) {
   Scene& scene = Scene::Get();
   if (!scene.error().empty()) return state.SkipWithError(scene.error().c_str());
   const PaintCounts& painted = scene.painted();
   const size_t length = painted.strings ? painted.characters / painted.strings : 0;
+  const double mean_area = painted.rectangles ? static_cast<double>(painted.area) / painted.rectangles : 0;
+  const double width = std::min<double>(kWidth, std::ceil(std::sqrt(mean_area) * 2));
+  const double height = width > 0 ? mean_area / width : 0;
   std::string text;
   while (text.size() < length) text += "Sample text ";
   text.resize(length);
@@ -173,7 +180,8 @@ void BM_CairoRectanglesAndStrings(benchmark::State& state) {
     cairo_set_font_size(cr, 11);
     for (uint64_t i = 0; i < painted.rectangles; ++i) {
       cairo_set_source_rgb(cr, (i % 3) / 2.0, (i % 5) / 4.0, (i % 7) / 6.0);
-      cairo_rectangle(cr, static_cast<double>(i * 37 % kWidth), static_cast<double>(i * 23 % kHeight), 60, 16);
+      cairo_rectangle(cr, static_cast<double>(i * 37 % kWidth), static_cast<double>(i * 23 % kHeight), width,
+                      height);
       cairo_fill(cr);
     }
     cairo_set_source_rgb(cr, 0, 0, 0);

@@ -1,7 +1,5 @@
 #include "testing/golden_pictures.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -46,35 +44,6 @@ std::filesystem::path GoldenPath(const std::string& name) {
   return ::testing::AssertionFailure() << differing << " of " << actual.pixels.size()
                                        << " pixels differ (at most " << static_cast<size_t>(allowed)
                                        << " may), the first at (" << first_x << ", " << first_y << ")";
-}
-
-bool ReadPicture(const std::string& path, WindowPicture* picture) {
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  // Pictures written from ARGB32 read back as ARGB32, those without alpha as RGB24,
-  // whose unused byte is made opaque here.
-  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-  if (!opaque && cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  picture->width = cairo_image_surface_get_width(surface);
-  picture->height = cairo_image_surface_get_height(surface);
-  picture->pixels.resize(static_cast<size_t>(picture->width) * picture->height);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < picture->height; ++y) {
-    uint32_t* row = &picture->pixels[static_cast<size_t>(y) * picture->width];
-    std::memcpy(row, data + static_cast<size_t>(y) * stride, static_cast<size_t>(picture->width) * 4);
-    if (opaque) {
-      for (int x = 0; x < picture->width; ++x) row[x] |= 0xFF000000u;
-    }
-  }
-  cairo_surface_destroy(surface);
-  return true;
 }
 
 ::testing::AssertionResult MatchesGolden(const WindowPicture& actual, const std::string& name, Tolerance tolerance) {

@@ -28,10 +28,6 @@ struct Tolerance {
 ::testing::AssertionResult SamePicture(const WindowPicture& actual, const WindowPicture& expected,
                                        Tolerance tolerance = {});
 
-// Reads a PNG file into *picture (colours premultiplied, as window pictures hold them).
-// False when the file is missing or no PNG.
-bool ReadPicture(const std::string& path, WindowPicture* picture);
-
 // Success when `actual` matches the golden NAME (SamePicture); a missing golden is a
 // failure. On a failure the actual picture is written beside the temporary folder's
 // other files, and the failure names it. With TAVISKO_UPDATE_GOLDENS=1, writes `actual`

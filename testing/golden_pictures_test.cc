@@ -7,7 +7,6 @@
 
 namespace {
 
-using golden_pictures::ReadPicture;
 using golden_pictures::SamePicture;
 
 // A w by h picture of one opaque colour (0xRRGGBB).

@@ -9,6 +9,7 @@
 
 struct PaintCounts {
   uint64_t rectangles = 0;  // filled rectangles (a frame is four), lines and bitmap copies
+  uint64_t area = 0;        // the pixels they cover (before clipping; a line its length)
   uint64_t strings = 0;     // lines of text drawn
   uint64_t characters = 0;  // the bytes of those lines
 };
@@ -18,8 +19,9 @@ PaintCounts GetPaintCounts();
 
 namespace tkgdi {
 
-// For the window system's drawing code: one rectangle, one line of `bytes` bytes drawn.
-void CountRectangle();
+// For the window system's drawing code: one rectangle of `width` by `height` pixels,
+// one line of `bytes` bytes drawn.
+void CountRectangle(double width, double height);
 void CountString(size_t bytes);
 
 }  // namespace tkgdi

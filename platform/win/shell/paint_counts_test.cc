@@ -14,7 +14,8 @@ namespace {
 
 PaintCounts Since(const PaintCounts& before) {
   const PaintCounts now = GetPaintCounts();
-  return {now.rectangles - before.rectangles, now.strings - before.strings, now.characters - before.characters};
+  return {now.rectangles - before.rectangles, now.area - before.area, now.strings - before.strings,
+          now.characters - before.characters};
 }
 
 TEST(PaintCountsTest, CountWhatReachesPixels) {
@@ -26,22 +27,23 @@ TEST(PaintCountsTest, CountWhatReachesPixels) {
   struct Case {
     const char* what;
     std::function<void()> draw;
-    uint64_t rectangles, strings, characters;
+    uint64_t rectangles, area, strings, characters;
   };
   const Case cases[] = {
-      {"a filled rectangle", [&] { FillRect(dc, &box, black); }, 1, 0, 0},
-      {"a frame: its four sides", [&] { FrameRect(dc, &box, black); }, 4, 0, 0},
-      {"a line", [&] { MoveToEx(dc, 0, 0, nullptr); LineTo(dc, 10, 0); }, 1, 0, 0},
-      {"two lines of text", [&] { DrawTextA(dc, "ab\ncde", -1, &box, DT_LEFT); }, 0, 2, 5},
-      {"one line of text", [&] { TextOutA(dc, 0, 0, "hello", 5); }, 0, 1, 5},
-      {"an empty text", [&] { TextOutA(dc, 0, 0, "", 0); }, 0, 0, 0},
-      {"a rectangle measured, not drawn", [&] { DrawTextA(dc, "ab", -1, &box, DT_CALCRECT); }, 0, 0, 0},
+      {"a filled rectangle", [&] { FillRect(dc, &box, black); }, 1, 400, 0, 0},
+      {"a frame: its four sides", [&] { FrameRect(dc, &box, black); }, 4, 80, 0, 0},
+      {"a line", [&] { MoveToEx(dc, 0, 0, nullptr); LineTo(dc, 10, 0); }, 1, 10, 0, 0},
+      {"two lines of text", [&] { DrawTextA(dc, "ab\ncde", -1, &box, DT_LEFT); }, 0, 0, 2, 5},
+      {"one line of text", [&] { TextOutA(dc, 0, 0, "hello", 5); }, 0, 0, 1, 5},
+      {"an empty text", [&] { TextOutA(dc, 0, 0, "", 0); }, 0, 0, 0, 0},
+      {"a rectangle measured, not drawn", [&] { DrawTextA(dc, "ab", -1, &box, DT_CALCRECT); }, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const PaintCounts before = GetPaintCounts();
     c.draw();
     const PaintCounts counted = Since(before);
     EXPECT_EQ(counted.rectangles, c.rectangles) << c.what;
+    EXPECT_EQ(counted.area, c.area) << c.what;
     EXPECT_EQ(counted.strings, c.strings) << c.what;
     EXPECT_EQ(counted.characters, c.characters) << c.what;
   }

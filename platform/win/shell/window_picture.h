@@ -40,3 +40,7 @@ BOOL WriteWindowPicture(HWND window, const std::string& path);
 // for a picture of no area or whose pixels do not match its size, ERROR_WRITE_FAULT as
 // WriteWindowPicture.
 BOOL WritePicture(const WindowPicture& picture, const std::string& path);
+// Reads a PNG file into *picture (colours premultiplied, as pictures hold them; a PNG
+// without alpha is opaque). FALSE with ERROR_READ_FAULT when the file is missing or
+// no PNG (the two are not told apart).
+BOOL ReadPicture(const std::string& path, WindowPicture* picture);
