@@ -5,8 +5,8 @@
 # create-database wizard, which makes the user's database with the example data and
 # logs in; then the user fills in a sign-up form, saves it, leaves the page, comes back
 # and fills the form again from the database; then opens the side panel, finds the
-# saved form under Web Forms and adds an item to "My Personal Data" there; then the
-# options sheet; last the user logs out and in again. Then the database's tree and the
+# saved form under Web Forms and adds an item to "My Personal Data" there, logs out
+# and in again, and last changes the toolbar in the options sheet. Then the database's tree and the
 # new item, read back with tkdb. A picture of each step goes into one folder.
 # Usage: demo.sh BIN_FOLDER HOME [PICTURES_FOLDER]   (the extension is
 # BIN_FOLDER/../lib/Tavisko.so; the pictures go to HOME/pictures unless named)
@@ -103,6 +103,15 @@ expect-tree "My Database/My Personal Data/Bank account"
 echo "The side panel now:"
 tree
 screenshot "$pictures/03-side-panel.png"
+echo "Pressing Logout: the toolbar shows the user logged out"
+click-button Logout
+expect-text "[Login v]"
+screenshot "$pictures/04-logged-out.png"
+echo "Pressing Login: the login dialog asks for the password, and the user is back"
+screenshot-when "Database Login" "$pictures/05-login-dialog.png"
+answer "Database Login" Login "Password:=$password"
+click-button Login
+expect-text "[Logout v]"
 echo "Selecting two lines of the sign-up page and copying them from the Document menu"
 select-text "First name Last name"
 menu "Document/Copy Selection as plain text"
@@ -112,21 +121,12 @@ show-file "$folder/My Web Docs/Create an account.txt" 9
 echo "The clipboard holds the selection with the page's title, address and the footer:"
 clipboard
 echo "Pressing Settings: the options sheet opens on its General page; the toolbar labels go off, then OK"
-screenshot-when "Tavisko! Advanced Settings" "$pictures/04-options-sheet.png"
+screenshot-when "Tavisko! Advanced Settings" "$pictures/06-options-sheet.png"
 sheet "Tavisko! Advanced Settings" show "uncheck=Display toolbar text labels" OK
 click-button Settings
 expect-text "[Logout v] image=1 checked nolabel"
 echo "The toolbar was rebuilt at once, its buttons without their labels:"
 render
-echo "Pressing Logout: the toolbar shows the user logged out"
-click-button Logout
-expect-text "[Login v]"
-screenshot "$pictures/05-logged-out.png"
-echo "Pressing Login: the login dialog asks for the password, and the user is back"
-screenshot-when "Database Login" "$pictures/06-login-dialog.png"
-answer "Database Login" Login "Password:=$password"
-click-button Login
-expect-text "[Logout v]"
 SCRIPT
 
 say "The user, played by tkbrowser (the script: $script)"
@@ -152,8 +152,9 @@ echo "  The server and the extension were registered; the first browser window e
 echo "  create-database wizard, which made the database with its example data and logged in;"
 echo "  the user saved a sign-up form, left the page and filled the form again from the"
 echo "  database with one click; in the side panel the saved form showed under Web Forms,"
-echo "  and an item added to My Personal Data reached the database. The sign-up page was"
+echo "  and an item added to My Personal Data reached the database; the user logged out and"
+echo "  in again. The sign-up page was"
 echo "  saved as a text file in My Web Docs and a selection of it copied, with its title and"
 echo "  address, to the clipboard. In the options sheet the toolbar labels were turned off,"
-echo "  and the toolbar showed its buttons without them at once. The user logged out and in"
-echo "  again; a picture of each step is in $pictures."
+echo "  and the toolbar showed its buttons without them at once. A picture of each step is"
+echo "  in $pictures."
