@@ -5,10 +5,13 @@
 # create-database wizard, which makes the user's database with the example data and
 # logs in; then the user fills in a sign-up form, saves it, leaves the page, comes back
 # and fills the form again from the database; then opens the side panel, finds the
-# saved form under Web Forms and adds an item to "My Personal Data" there. Then the
-# database's tree and the new item, read back with tkdb. Last, the Content button walks
-# the test site's media pages two pages deep and the files it saved are listed.
-# Usage: demo.sh BIN_FOLDER HOME   (the extension is BIN_FOLDER/../lib/Tavisko.so)
+# saved form under Web Forms and adds an item to "My Personal Data" there, logs out
+# and in again, and last changes the toolbar in the options sheet. Then the database's
+# tree and the new item, read back with tkdb. Then the Content button walks the test
+# site's media pages two pages deep and the files it saved are listed. A picture of each
+# step of the browser session goes into one folder.
+# Usage: demo.sh BIN_FOLDER HOME [PICTURES_FOLDER]   (the extension is
+# BIN_FOLDER/../lib/Tavisko.so; the pictures go to HOME/pictures unless named)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
@@ -17,6 +20,8 @@ export TAVISKO_HOME=$2
 folder=$TAVISKO_HOME/Desktop/Tavisko
 db=$folder/MyTKDB.xml
 password='demo password'
+pictures=${3:-$TAVISKO_HOME/pictures}
+mkdir -p "$pictures"
 
 say() { printf '\n== %s\n' "$*"; }
 indent() { sed 's/^/  /'; }
@@ -46,6 +51,7 @@ cat >"$script" <<SCRIPT
 echo "The first window opens; the create-database wizard will ask for the owner, a password"
 echo "(here: $password), the place of the database (it proposes $db)"
 echo "and the starter data (here: the examples)"
+screenshot-when "Create Database Wizard" "$pictures/01-wizard.png"
 answer "Create Database Wizard" Next "Your Name:=Ann Lee"
 answer "Create Database Wizard" Next "Your Password:=$password"
 answer "Create Database Wizard" Next
@@ -86,6 +92,7 @@ expect-field signup country Denmark
 expect-field signup newsletter on
 echo "Every field is back. The window now:"
 render
+screenshot "$pictures/02-filled-form.png"
 echo "Opening the side panel: the database as a tree"
 show-bar {3B97E6A1-C40D-4E52-8B19-E4A7062D5F38}
 expect-tree "My Database/Web Forms/127.0.0.1/signup.html/signup/firstname"
@@ -97,6 +104,16 @@ tree-menu "My Database/My Personal Data" "New Item"
 expect-tree "My Database/My Personal Data/Bank account"
 echo "The side panel now:"
 tree
+screenshot "$pictures/03-side-panel.png"
+echo "Pressing Logout: the toolbar shows the user logged out"
+click-button Logout
+expect-text "[Login v]"
+screenshot "$pictures/04-logged-out.png"
+echo "Pressing Login: the login dialog asks for the password, and the user is back"
+screenshot-when "Database Login" "$pictures/05-login-dialog.png"
+answer "Database Login" Login "Password:=$password"
+click-button Login
+expect-text "[Logout v]"
 echo "Selecting two lines of the sign-up page and copying them from the Document menu"
 select-text "First name Last name"
 menu "Document/Copy Selection as plain text"
@@ -106,6 +123,7 @@ show-file "$folder/My Web Docs/Create an account.txt" 9
 echo "The clipboard holds the selection with the page's title, address and the footer:"
 clipboard
 echo "Pressing Settings: the options sheet opens on its General page; the toolbar labels go off, then OK"
+screenshot-when "Tavisko! Advanced Settings" "$pictures/06-options-sheet.png"
 sheet "Tavisko! Advanced Settings" show "uncheck=Display toolbar text labels" OK
 click-button Settings
 expect-text "[Logout v] image=1 checked nolabel"
@@ -146,14 +164,18 @@ content="$folder/My Web Content"
 echo "  Saved below $content:"
 (cd "$content" && find . -type f -printf '%P (%s bytes)\n' | sort) | indent
 
+say "The pictures of the steps (PNG files, in $pictures)"
+ls "$pictures" | indent
+
 say "Summary"
 echo "  The server and the extension were registered; the first browser window ended in the"
 echo "  create-database wizard, which made the database with its example data and logged in;"
 echo "  the user saved a sign-up form, left the page and filled the form again from the"
 echo "  database with one click; in the side panel the saved form showed under Web Forms,"
-echo "  and an item added to My Personal Data reached the database. The sign-up page was"
+echo "  and an item added to My Personal Data reached the database; the user logged out and"
+echo "  in again. The sign-up page was"
 echo "  saved as a text file in My Web Docs and a selection of it copied, with its title and"
 echo "  address, to the clipboard. In the options sheet the toolbar labels were turned off,"
 echo "  and the toolbar showed its buttons without them at once. Last, the Content button"
 echo "  saved the images, audio and video of the media pages, two pages deep, into their"
-echo "  folders."
+echo "  folders. A picture of each step is in $pictures."

@@ -112,6 +112,10 @@ const CommandSpec kCommands[] = {
      "write the current window as a PNG picture, or the dialog, message box, menu or popup titled TITLE that is "
      "open (\"\" for an untitled menu)",
      1, 3, false, screenshot_commands::Screenshot},
+    {"screenshot-when", "screenshot-when TITLE FILE.png",
+     "queue: when a dialog, message box or property sheet titled TITLE opens, write its picture, then leave it to "
+     "the next queued answer (queue this one first)",
+     2, 2, false, screenshot_commands::ScreenshotWhen},
     {"expect-text", "expect-text TEXT", "the window as text contains TEXT", 1, 1, false, expectations::Text},
     {"expect-clipboard", "expect-clipboard TEXT", "the clipboard's text is TEXT", 1, 1, false, expectations::Clipboard},
     {"expect-opened", "expect-opened ADDRESS", "the shell has been asked to open ADDRESS (a page the extension opens)",

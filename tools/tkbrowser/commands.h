@@ -55,6 +55,7 @@ std::string Bars(BrowserSession& session, const Args& args);
 
 namespace screenshot_commands {
 std::string Screenshot(BrowserSession& session, const Args& args);
+std::string ScreenshotWhen(BrowserSession& session, const Args& args);
 }  // namespace screenshot_commands
 
 namespace page_commands {

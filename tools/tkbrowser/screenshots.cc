@@ -47,4 +47,19 @@ std::string Screenshot(BrowserSession& session, const Args& args) {
   throw CommandError("usage: screenshot [--window TITLE] FILE.png");
 }
 
+std::string ScreenshotWhen(BrowserSession& session, const Args& args) {
+  session.handlers().When(
+      "screenshot \"" + args[0] + "\" into " + args[1],
+      [&session, title = args[0]](HWND modal) { return session.automation().Text(modal) == title; },
+      [&session, title = args[0], path = args[1]](const Automation&, HWND modal) {
+        if (WriteWindowPicture(modal, path)) {
+          session.ReportDialogView("Picture: " + path + "\n");
+        } else {
+          session.ReportDialogFailure("cannot write the picture of \"" + title + "\" to " + path);
+        }
+        session.handlers().Offer(modal);
+      });
+  return "queued: screenshot \"" + args[0] + "\" into " + args[1] + "\n";
+}
+
 }  // namespace screenshot_commands

@@ -358,6 +358,7 @@ TEST_F(TkbrowserTest, HelpListsEveryCommandAndTheModes) {
                               "--manual-clock",
                               "--quiet",
                               "screenshot [--window TITLE] FILE.png",
+                              "screenshot-when TITLE FILE.png",
                               "--screenshots DIR"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
@@ -444,6 +445,26 @@ class TkbrowserBandTest : public TkbrowserTest {
   }
   void ClearLog() const { fs::remove(TestExtensionLogPath()); }
 };
+
+// A picture of a modal window while it is open, before the next queued answer ends it.
+TEST_F(TkbrowserBandTest, ScreenshotWhenPicturesTheMessageBoxThenTheAnswerEndsIt) {
+  ClearLog();
+  const std::string picture = (fs::path(home_.path()) / "box.png").string();
+  Outcome run = RunScript(OpenFrontPage() + "screenshot-when 'Test Band' " + picture +
+                          "\nanswer 'Test Band' Cancel\nclick-button Hello\nexpect-no-dialog\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Picture: " + picture + "\n"), std::string::npos) << run.out;
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(ReadPngSize(picture, &width, &height));
+  EXPECT_GT(width, 0u);
+  EXPECT_GT(height, 0u);
+  EXPECT_EQ(ToolbarActions(), std::vector<std::string>{"hello 2"});
+
+  Outcome unwritable = RunScript(OpenFrontPage() + "screenshot-when 'Test Band' " + home_.path() +
+                                 "/no/such/box.png\nanswer 'Test Band' OK\nclick-button Hello\n");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("cannot write the picture of \"Test Band\""), std::string::npos) << unwritable.err;
+}
 
 TEST_F(TkbrowserBandTest, QueuedAnswerPressesTheMessageBoxButtonOfABandsButton) {
   for (auto [button, answer] : {std::pair{"OK", "1"}, std::pair{"Cancel", "2"}}) {

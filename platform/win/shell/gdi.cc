@@ -1,12 +1,14 @@
 #include "platform/win/shell/gdi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/win/shell/gdi_surfaces.h"
+#include "platform/win/shell/paint_counts.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
 
@@ -172,6 +174,7 @@ bool BrushColorLocked(Table& table, HBRUSH brush, COLORREF* color, bool* hollow)
 }
 
 void FillArea(cairo_t* cr, double x, double y, double w, double h, COLORREF color) {
+  tkgdi::CountRectangle(w, h);
   cairo_save(cr);
   tkgdi::SetColor(cr, color);
   cairo_rectangle(cr, x, y, w, h);
@@ -543,6 +546,7 @@ BOOL LineTo(HDC dc, int x, int y) {
   const Object* pen = Find(table, context->selected_pen, Kind::kPen);
   if (context->cr == nullptr || pen == nullptr || pen->hollow) return TRUE;
   cairo_t* cr = context->cr;
+  tkgdi::CountRectangle(std::max(std::abs(x - from.x), std::abs(y - from.y)), pen->pen_width);
   cairo_save(cr);
   tkgdi::SetColor(cr, pen->color);
   cairo_set_line_width(cr, pen->pen_width);
@@ -641,6 +645,7 @@ BOOL BitBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, DW
     // A DIB section's pixels may have been written directly since cairo last read them.
     cairo_surface_flush(pixels);
     cairo_surface_mark_dirty(pixels);
+    tkgdi::CountRectangle(cx, cy);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, pixels, x - device_x, y - device_y);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
+#include "platform/win/shell/paint_counts.h"
 #include "platform/win/shell/text_measure.h"
 
 namespace {
@@ -160,10 +162,23 @@ SIZE Measure(const LOGFONTA& font, std::string_view text) {
     for (char c : text) width += ByteWidth(static_cast<unsigned char>(c), height);
     return {width, height + FixedDescent(height)};
   }
+  // Painting measures the same labels again and again (a tree measures every item it
+  // shows on each paint): sizes are kept per thread, as its fonts are, and forgotten
+  // all at once when there are many.
+  constexpr size_t kKeptSizes = 4096;
+  thread_local std::unordered_map<std::string, SIZE> sizes;
+  std::string key(Family(font));
+  key += '\0' + std::to_string(PixelSize(font)) + '\0' + std::to_string(font.lfWeight >= 600) +
+         std::to_string(font.lfItalic != 0) + std::to_string(font.lfUnderline != 0) +
+         std::to_string(font.lfStrikeOut != 0) + '\0';
+  key += text;
+  if (auto known = sizes.find(key); known != sizes.end()) return known->second;
   PangoLayout* layout = NewLayout(font, text);
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
   g_object_unref(layout);
+  if (sizes.size() >= kKeptSizes) sizes.clear();
+  sizes.emplace(std::move(key), SIZE{width, height});
   return {width, height};
 }
 
@@ -185,6 +200,7 @@ LineMetrics Metrics(const LOGFONTA& font) {
 
 void Draw(cairo_t* cr, const LOGFONTA& font, std::string_view text, double x, double y) {
   if (text.empty()) return;
+  tkgdi::CountString(text.size());
   PangoLayout* layout = NewLayout(font, text);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);

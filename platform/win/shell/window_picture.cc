@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/win/shell/gdi_surfaces.h"
+#include "platform/win/shell/paint_counts.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/shell/window_frame.h"
 #include "platform/win/window.h"
@@ -61,33 +62,40 @@ std::mutex& PictureMutex() {
   return *mutex;
 }
 
-// The painted window as a new image surface, or null (with the error set); *client
-// (optional) receives where the client area starts in it.
-cairo_surface_t* Paint(HWND window, PictureFrame frame, POINT* client_origin = nullptr) {
+// Paints the window into the pixels of *picture, sized to its client area and, with
+// kWithFrame, the frame's margins around it, through a surface over them (cairo's rows
+// of 32-bit pixels are packed, as the picture's are). FALSE with the error set.
+BOOL Paint(HWND window, PictureFrame frame, WindowPicture* picture) {
   RECT client;
   if (!IsWindow(window) || !GetClientRect(window, &client)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
+    return FALSE;
   }
   if (client.right <= 0 || client.bottom <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
+    return FALSE;
   }
   const RECT margins = frame == PictureFrame::kWithFrame ? tkframe::FrameMargins(window) : RECT{};
   const RECT whole{0, 0, margins.left + client.right + margins.right,
                    margins.top + client.bottom + margins.bottom};
   const POINT origin{margins.left, margins.top};
-  if (client_origin != nullptr) *client_origin = origin;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole.right, whole.bottom);
+  picture->client = origin;
+  picture->width = whole.right;
+  picture->height = whole.bottom;
+  picture->pixels.resize(static_cast<size_t>(whole.right) * whole.bottom);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(picture->pixels.data()), CAIRO_FORMAT_ARGB32, whole.right, whole.bottom,
+      cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, whole.right));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return FALSE;
   }
   cairo_t* background = cairo_create(surface);
   tkgdi::SetColor(background, GetSysColor(COLOR_BTNFACE));
   cairo_paint(background);
   cairo_destroy(background);
+  tkgdi::CountRectangle(whole.right, whole.bottom);
   {
     std::lock_guard lock(PictureMutex());
     if (origin.x != 0 || origin.y != 0) {
@@ -99,7 +107,25 @@ cairo_surface_t* Paint(HWND window, PictureFrame frame, POINT* client_origin = n
               {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom});
   }
   cairo_surface_flush(surface);
-  return surface;
+  cairo_surface_destroy(surface);
+  return TRUE;
+}
+
+// The pixels of `surface` (ARGB32, or RGB24 whose unused byte is made opaque).
+void CopyPixels(cairo_surface_t* surface, WindowPicture* picture) {
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  picture->width = cairo_image_surface_get_width(surface);
+  picture->height = cairo_image_surface_get_height(surface);
+  picture->pixels.resize(static_cast<size_t>(picture->width) * picture->height);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture->height; ++y) {
+    uint32_t* row = &picture->pixels[static_cast<size_t>(y) * picture->width];
+    std::memcpy(row, data + static_cast<size_t>(y) * stride, static_cast<size_t>(picture->width) * 4);
+    if (opaque) {
+      for (int x = 0; x < picture->width; ++x) row[x] |= 0xFF000000u;
+    }
+  }
 }
 
 }  // namespace
@@ -125,25 +151,39 @@ BOOL PaintWindow(HWND window, WindowPicture* picture, PictureFrame frame) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  cairo_surface_t* surface = Paint(window, frame, &picture->client);
-  if (surface == nullptr) return FALSE;
-  picture->width = cairo_image_surface_get_width(surface);
-  picture->height = cairo_image_surface_get_height(surface);
-  picture->pixels.resize(static_cast<size_t>(picture->width) * picture->height);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < picture->height; ++y) {
-    std::memcpy(&picture->pixels[static_cast<size_t>(y) * picture->width], data + y * stride,
-                static_cast<size_t>(picture->width) * 4);
-  }
+  return Paint(window, frame, picture);
+}
+
+BOOL ReadPicture(const std::string& path, WindowPicture* picture) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  const bool read = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+                    (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24);
+  if (read) CopyPixels(surface, picture);
   cairo_surface_destroy(surface);
-  return TRUE;
+  if (!read) SetLastError(ERROR_READ_FAULT);
+  return read ? TRUE : FALSE;
 }
 
 BOOL WriteWindowPicture(HWND window, const std::string& path) {
-  cairo_surface_t* surface = Paint(window, PictureFrame::kWithFrame);
-  if (surface == nullptr) return FALSE;
-  cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  WindowPicture picture;
+  return PaintWindow(window, &picture, PictureFrame::kWithFrame) && WritePicture(picture, path);
+}
+
+BOOL WritePicture(const WindowPicture& picture, const std::string& path) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Cairo's rows of 32-bit pixels are packed, as the picture's are: the surface reads
+  // the picture's pixels in place.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.pixels.data()));
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, picture.width);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture.width, picture.height, stride);
+  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
     SetLastError(ERROR_WRITE_FAULT);

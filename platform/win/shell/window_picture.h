@@ -49,3 +49,11 @@ BOOL PaintWindow(HWND window, WindowPicture* picture, PictureFrame frame = Pictu
 // with ERROR_WRITE_FAULT when the file cannot be written (the error of the file
 // system is not told apart).
 BOOL WriteWindowPicture(HWND window, const std::string& path);
+// Writes a picture made before to `path` as a PNG. FALSE with ERROR_INVALID_PARAMETER
+// for a picture of no area or whose pixels do not match its size, ERROR_WRITE_FAULT as
+// WriteWindowPicture.
+BOOL WritePicture(const WindowPicture& picture, const std::string& path);
+// Reads a PNG file into *picture (colours premultiplied, as pictures hold them; a PNG
+// without alpha is opaque). FALSE with ERROR_READ_FAULT when the file is missing or
+// no PNG (the two are not told apart).
+BOOL ReadPicture(const std::string& path, WindowPicture* picture);
