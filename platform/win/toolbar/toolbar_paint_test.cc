@@ -16,23 +16,6 @@ using picture_probes::SolidBitmap;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// A white memory DC of 16 by 16 pixels to draw one picture into.
-struct WhiteCell {
-  WhiteCell() : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, 16, 16)) {
-    old = SelectObject(dc, bitmap);
-    RECT all{0, 0, 16, 16};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~WhiteCell() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
-
 TEST(ImageListDrawTest, PicturesBlendByTheirAlphaAndLoseTheirMaskColour) {
   HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 1);
   HBITMAP half_red = SolidBitmap(32, 16, 0x80800000);  // red at half opacity, two cells
