@@ -79,4 +79,23 @@ class SystemFontsTest : public ::testing::Test {
   void TearDown() override { UseFixedTextMeasure(true); }
 };
 
+// A white memory DC of `size` by `size` pixels to draw one picture into.
+struct WhiteCell {
+  explicit WhiteCell(int size = 16) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, size, size)) {
+    old = SelectObject(dc, bitmap);
+    RECT all{0, 0, size, size};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~WhiteCell() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  WhiteCell(const WhiteCell&) = delete;
+  WhiteCell& operator=(const WhiteCell&) = delete;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+};
+
 }  // namespace picture_probes

@@ -14,6 +14,7 @@
 namespace {
 
 using picture_probes::Near;
+using picture_probes::WhiteCell;
 
 HINSTANCE Module(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
 

@@ -11,6 +11,7 @@ namespace {
 
 using picture_probes::CountColor;
 using picture_probes::Near;
+using picture_probes::WhiteCell;
 using picture_probes::SamePixels;
 using picture_probes::SolidBitmap;
 

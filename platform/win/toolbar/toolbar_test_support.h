@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/shell/gdi.h"
 #include "platform/win/toolbar/common_controls.h"
 #include "platform/win/toolbar/toolbar.h"
 #include "platform/win/toolbar/tooltip.h"
@@ -147,22 +146,3 @@ inline bool operator==(const RECT& a, const RECT& b) {
 inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
   return out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
 }
-
-// A white memory DC of `size` by `size` pixels to draw one picture into.
-struct WhiteCell {
-  explicit WhiteCell(int size = 16) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, size, size)) {
-    old = SelectObject(dc, bitmap);
-    RECT all{0, 0, size, size};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~WhiteCell() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  WhiteCell(const WhiteCell&) = delete;
-  WhiteCell& operator=(const WhiteCell&) = delete;
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
