@@ -11,6 +11,7 @@
 #include "platform/win/shell/gdi.h"
 #include "platform/win/shell/text_measure.h"
 #include "platform/win/shell/window_picture.h"
+#include "platform/win/toolbar/image_list.h"
 
 namespace picture_probes {
 
@@ -97,5 +98,28 @@ struct WhiteCell {
   HBITMAP bitmap;
   HGDIOBJ old;
 };
+
+// Whether the picture holds, somewhere inside `area`, image `index` of `images`
+// exactly as it looks drawn over `background`.
+inline bool ShowsImage(const WindowPicture& picture, RECT area, HIMAGELIST images, int index, COLORREF background) {
+  int cx = 0, cy = 0;
+  if (!ImageList_GetIconSize(images, &cx, &cy)) return false;
+  WhiteCell cell(std::max(cx, cy));
+  RECT all{0, 0, cx, cy};
+  HBRUSH brush = CreateSolidBrush(background);
+  FillRect(cell.dc, &all, brush);
+  DeleteObject(brush);
+  ImageList_Draw(images, index, cell.dc, 0, 0, ILD_TRANSPARENT);
+  for (LONG top = std::max<LONG>(0, area.top); top + cy <= std::min<LONG>(area.bottom, picture.height); ++top) {
+    for (LONG left = std::max<LONG>(0, area.left); left + cx <= std::min<LONG>(area.right, picture.width); ++left) {
+      bool same = true;
+      for (int y = 0; y < cy && same; ++y) {
+        for (int x = 0; x < cx && same; ++x) same = picture.ColorAt(left + x, top + y) == GetPixel(cell.dc, x, y);
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace picture_probes

@@ -335,25 +335,6 @@ TEST(FindRebarTest, DirectChildFirstThenDepthFirst) {
   DestroyWindow(frame);
 }
 
-// Whether the picture holds, somewhere inside `area`, image `index` of `images` as it
-// looks drawn over the button face.
-bool ShowsImage(const WindowPicture& picture, RECT area, HIMAGELIST images, int index) {
-  picture_probes::WhiteCell cell;
-  RECT all{0, 0, 16, 16};
-  FillRect(cell.dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  ImageList_Draw(images, index, cell.dc, 0, 0, ILD_TRANSPARENT);
-  for (int top = area.top; top + 16 <= area.bottom; ++top) {
-    for (int left = area.left; left + 16 <= area.right; ++left) {
-      bool same = true;
-      for (int y = 0; y < 16 && same; ++y) {
-        for (int x = 0; x < 16 && same; ++x) same = picture.ColorAt(left + x, top + y) == GetPixel(cell.dc, x, y);
-      }
-      if (same) return true;
-    }
-  }
-  return false;
-}
-
 // Each button of the painted toolbar shows its own picture of the artwork's strip.
 TEST_F(ToolbarCtrlTest, EachButtonShowsItsPictureOfTheStrip) {
   HWND window = Create();
@@ -371,9 +352,9 @@ TEST_F(ToolbarCtrlTest, EachButtonShowsItsPictureOfTheStrip) {
     SCOPED_TRACE(record.idCommand);
     RECT item{};
     if (!SendMessageA(window, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item))) continue;  // hidden
-    EXPECT_TRUE(ShowsImage(picture, item, images, record.iBitmap)) << "picture " << record.iBitmap;
+    EXPECT_TRUE(picture_probes::ShowsImage(picture, item, images, record.iBitmap, GetSysColor(COLOR_BTNFACE))) << "picture " << record.iBitmap;
     const int other = (record.iBitmap + 1) % ImageList_GetImageCount(images);
-    EXPECT_FALSE(ShowsImage(picture, item, images, other)) << "not picture " << other;
+    EXPECT_FALSE(picture_probes::ShowsImage(picture, item, images, other, GetSysColor(COLOR_BTNFACE))) << "not picture " << other;
     shown.insert(record.iBitmap);
   }
   EXPECT_GE(shown.size(), 1u);
