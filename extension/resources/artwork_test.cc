@@ -180,19 +180,19 @@ TEST(ArtworkTest, BothFormsOfTheStripDrawTheSamePictures) {
   constexpr COLORREF kWhite = RGB(255, 255, 255);
   for (int cell = 0; cell < 16; ++cell) {
     SCOPED_TRACE(cell);
-    picture_probes::WhiteCell smooth, keyed;
-    ASSERT_TRUE(ImageList_Draw(alpha, cell, smooth.dc, 0, 0, ILD_TRANSPARENT));
-    ASSERT_TRUE(ImageList_Draw(masked, cell, keyed.dc, 0, 0, ILD_TRANSPARENT));
+    picture_probes::Canvas smooth(16, 16), keyed(16, 16);
+    ASSERT_TRUE(ImageList_Draw(alpha, cell, smooth.dc(), 0, 0, ILD_TRANSPARENT));
+    ASSERT_TRUE(ImageList_Draw(masked, cell, keyed.dc(), 0, 0, ILD_TRANSPARENT));
     int smooth_ink = 0, keyed_ink = 0;
     for (int y = 0; y < kToolbarCellSize; ++y) {
       for (int x = 0; x < kToolbarCellSize; ++x) {
-        const COLORREF keyed_color = GetPixel(keyed.dc, x, y);
+        const COLORREF keyed_color = GetPixel(keyed.dc(), x, y);
         EXPECT_NE(keyed_color, kToolbarStripTransparent) << x << "," << y;
-        if (GetPixel(smooth.dc, x, y) != kWhite) ++smooth_ink;
+        if (GetPixel(smooth.dc(), x, y) != kWhite) ++smooth_ink;
         if (keyed_color == kWhite) continue;
         ++keyed_ink;
         // Laid over the transparent colour instead of white: a little darker at most.
-        EXPECT_TRUE(picture_probes::Near(keyed_color, GetPixel(smooth.dc, x, y), 20)) << x << "," << y;
+        EXPECT_TRUE(picture_probes::Near(keyed_color, GetPixel(smooth.dc(), x, y), 20)) << x << "," << y;
       }
     }
     if (smooth_ink == 0) {

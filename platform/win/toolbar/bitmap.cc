@@ -63,14 +63,17 @@ BOOL Invalid() {
   return FALSE;
 }
 
-// Whether resource `key` of `drawings` was drawn from `drawing`. Call locked.
-bool SameDrawing(const std::map<ResourceKey, Drawing>& drawings, const ResourceKey& key, const Drawing& drawing) {
-  auto found = drawings.find(key);
-  return found != drawings.end() && found->second == drawing;
-}
-
-// The pixels of `drawing`, or null with ERROR_INVALID_DATA.
-Pixels Draw(const Drawing& drawing) {
+// The pixels of `drawing` for resource `key`, whose drawings `drawings` are: null with
+// *same true when the resource is drawn from it already, null with ERROR_INVALID_DATA
+// when it cannot be drawn.
+Pixels DrawUnlessSame(const std::map<ResourceKey, Drawing>& drawings, const ResourceKey& key, const Drawing& drawing,
+                      bool* same) {
+  {
+    std::lock_guard lock(Table().mutex);
+    auto found = drawings.find(key);
+    *same = found != drawings.end() && found->second == drawing;
+  }
+  if (*same) return nullptr;
   Pixels image(tkpictures::DrawSvg(drawing.svg, drawing.width, drawing.height), cairo_surface_destroy);
   if (!image) SetLastError(ERROR_INVALID_DATA);
   return image;
@@ -97,12 +100,9 @@ BOOL RegisterBitmapResourceSvg(HINSTANCE module, int id, std::string_view svg, i
   const Drawing drawing{std::string(svg), width, height, bitsPerPixel, bitsPerPixel == 8 ? transparent : CLR_INVALID};
   const ResourceKey key{module, id};
   BitmapTable& table = Table();
-  {
-    std::lock_guard lock(table.mutex);
-    if (SameDrawing(table.bitmapDrawings, key, drawing)) return TRUE;
-  }
-  Pixels image = Draw(drawing);
-  if (!image) return FALSE;
+  bool same = false;
+  Pixels image = DrawUnlessSame(table.bitmapDrawings, key, drawing, &same);
+  if (!image) return same ? TRUE : FALSE;
   if (bitsPerPixel == 24) tkpictures::LayOver(image.get(), RGB(255, 255, 255));
   if (bitsPerPixel == 8) tkpictures::ReduceToKeyedColors(image.get(), transparent);
   HBITMAP bitmap = tkgdi::BitmapOfSurface(cairo_surface_reference(image.get()));
@@ -131,12 +131,9 @@ BOOL RegisterIconResourceSvg(HINSTANCE module, int id, std::string_view svg, int
   const Drawing drawing{std::string(svg), size, size, 32, CLR_INVALID};
   const ResourceKey key{module, id};
   BitmapTable& table = Table();
-  {
-    std::lock_guard lock(table.mutex);
-    if (SameDrawing(table.iconDrawings, key, drawing)) return TRUE;
-  }
-  Pixels image = Draw(drawing);
-  if (!image) return FALSE;
+  bool same = false;
+  Pixels image = DrawUnlessSame(table.iconDrawings, key, drawing, &same);
+  if (!image) return same ? TRUE : FALSE;
   std::lock_guard lock(table.mutex);
   const uintptr_t handle = table.nextHandle++;
   table.icons[handle] = Icon{size, std::move(image)};

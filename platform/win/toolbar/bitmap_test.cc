@@ -13,8 +13,8 @@
 
 namespace {
 
+using picture_probes::Canvas;
 using picture_probes::Near;
-using picture_probes::WhiteCell;
 
 HINSTANCE Module(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
 
@@ -93,12 +93,12 @@ TEST(SvgBitmapTest, ImageListsBlendTheAlphaAndDropTheTransparentColour) {
     HIMAGELIST list = ImageList_Create(4, 1, (c.masked ? ILC_MASK : 0) | ILC_COLOR32, 1, 1);
     HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(c.id));
     ASSERT_EQ(c.masked ? ImageList_AddMasked(list, bitmap, kKey) : ImageList_Add(list, bitmap, nullptr), 0);
-    WhiteCell cell;
-    ASSERT_TRUE(ImageList_Draw(list, 0, cell.dc, 0, 0, ILD_TRANSPARENT));
-    EXPECT_EQ(GetPixel(cell.dc, 0, 0), RGB(255, 0, 0));
-    EXPECT_TRUE(Near(GetPixel(cell.dc, 1, 0), c.quarter, 2)) << std::hex << GetPixel(cell.dc, 1, 0);
-    EXPECT_EQ(GetPixel(cell.dc, 3, 0), c.empty);
-    EXPECT_EQ(GetPixel(cell.dc, 0, 1), kWhite) << "nothing below the picture";
+    Canvas cell(16, 16);
+    ASSERT_TRUE(ImageList_Draw(list, 0, cell.dc(), 0, 0, ILD_TRANSPARENT));
+    EXPECT_EQ(GetPixel(cell.dc(), 0, 0), RGB(255, 0, 0));
+    EXPECT_TRUE(Near(GetPixel(cell.dc(), 1, 0), c.quarter, 2)) << std::hex << GetPixel(cell.dc(), 1, 0);
+    EXPECT_EQ(GetPixel(cell.dc(), 3, 0), c.empty);
+    EXPECT_EQ(GetPixel(cell.dc(), 0, 1), kWhite) << "nothing below the picture";
     ImageList_Destroy(list);
   }
 }
@@ -169,27 +169,27 @@ TEST(SvgIconTest, IconsBlendByTheirAlpha) {
   EXPECT_EQ(size, 4);
   const COLORREF blended = RGB(191, 191, 255);
   {
-    WhiteCell cell;
-    ASSERT_TRUE(DrawIconEx(cell.dc, 2, 2, icon, 0, 0, 0, nullptr, DI_NORMAL));
-    EXPECT_TRUE(Near(GetPixel(cell.dc, 2, 2), blended, 2)) << std::hex << GetPixel(cell.dc, 2, 2);
-    EXPECT_TRUE(Near(GetPixel(cell.dc, 5, 5), blended, 2));
-    EXPECT_EQ(GetPixel(cell.dc, 1, 1), kWhite);
-    EXPECT_EQ(GetPixel(cell.dc, 6, 6), kWhite);
+    Canvas cell(16, 16);
+    ASSERT_TRUE(DrawIconEx(cell.dc(), 2, 2, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_TRUE(Near(GetPixel(cell.dc(), 2, 2), blended, 2)) << std::hex << GetPixel(cell.dc(), 2, 2);
+    EXPECT_TRUE(Near(GetPixel(cell.dc(), 5, 5), blended, 2));
+    EXPECT_EQ(GetPixel(cell.dc(), 1, 1), kWhite);
+    EXPECT_EQ(GetPixel(cell.dc(), 6, 6), kWhite);
   }
   {
     HIMAGELIST list = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 1);
     ASSERT_EQ(ImageList_AddIcon(list, icon), 0);
-    WhiteCell cell;
-    ASSERT_TRUE(ImageList_Draw(list, 0, cell.dc, 0, 0, ILD_TRANSPARENT));
-    EXPECT_TRUE(Near(GetPixel(cell.dc, 3, 3), blended, 2));
-    EXPECT_EQ(GetPixel(cell.dc, 4, 4), kWhite) << "the rest of a larger image stays clear";
+    Canvas cell(16, 16);
+    ASSERT_TRUE(ImageList_Draw(list, 0, cell.dc(), 0, 0, ILD_TRANSPARENT));
+    EXPECT_TRUE(Near(GetPixel(cell.dc(), 3, 3), blended, 2));
+    EXPECT_EQ(GetPixel(cell.dc(), 4, 4), kWhite) << "the rest of a larger image stays clear";
     ImageList_Destroy(list);
   }
-  WhiteCell cell;
+  Canvas cell(16, 16);
   SetLastError(0);
-  EXPECT_FALSE(DrawIconEx(cell.dc, 0, 0, icon, 8, 8, 0, nullptr, DI_NORMAL));
+  EXPECT_FALSE(DrawIconEx(cell.dc(), 0, 0, icon, 8, 8, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_FALSE(DrawIcon(cell.dc, 0, 0, reinterpret_cast<HICON>(intptr_t{0x7777})));
+  EXPECT_FALSE(DrawIcon(cell.dc(), 0, 0, reinterpret_cast<HICON>(intptr_t{0x7777})));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(DrawIcon(nullptr, 0, 0, icon));
 }
@@ -205,12 +205,12 @@ TEST(SystemIconTest, EachSignIsItsOwnPicture) {
     int size = 0;
     ASSERT_TRUE(GetIconSize(icon, &size));
     EXPECT_EQ(size, 32);
-    WhiteCell cell(32);
-    ASSERT_TRUE(DrawIcon(cell.dc, 0, 0, icon));
-    EXPECT_EQ(GetPixel(cell.dc, 0, 0), kWhite);
-    EXPECT_EQ(GetPixel(cell.dc, 31, 0), kWhite);
+    Canvas cell(32, 32);
+    ASSERT_TRUE(DrawIcon(cell.dc(), 0, 0, icon));
+    EXPECT_EQ(GetPixel(cell.dc(), 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(cell.dc(), 31, 0), kWhite);
     // Low and left of the middle, where each sign shows its ground rather than its mark.
-    centres[i] = GetPixel(cell.dc, 12, 25);
+    centres[i] = GetPixel(cell.dc(), 12, 25);
     EXPECT_FALSE(Near(centres[i], kWhite, 40));
     for (int j = 0; j < i; ++j) EXPECT_FALSE(Near(centres[i], centres[j], 8)) << j;
   }
