@@ -19,7 +19,8 @@ struct HttpAnswer {
 
 class HttpTestClient {
  public:
-  explicit HttpTestClient(int port);  // connects to 127.0.0.1:port
+  // Connects to address:port (an IPv4 address in dotted form).
+  explicit HttpTestClient(int port, const std::string& address = "127.0.0.1");
   ~HttpTestClient();
   HttpTestClient(const HttpTestClient&) = delete;
   HttpTestClient& operator=(const HttpTestClient&) = delete;

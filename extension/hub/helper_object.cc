@@ -10,11 +10,11 @@
 #include "extension/forms/form_walk.h"
 #include "extension/hub/hub_window.h"
 #include "extension/hub/toolbar_finder.h"
+#include "extension/pagetools/content_walker.h"
 #include "extension/settings/first_run.h"
 #include "extension/update/update_check.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/type_info.h"
-#include "platform/inet/wininet.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/web/host/extension_contracts.h"
 #include "platform/win/window.h"
@@ -34,13 +34,17 @@ constexpr DWORD kDetachPause = 100;
 class CBHOTavisko final : public ComObject<IBHOTavisko, IOleCommandTarget, IObjectWithSite, IOleWindow> {
  public:
   CBHOTavisko(LoginState& login, HINSTANCE module)
-      : login_(login), module_(module), forms_(login, [this] { return LoginToDatabase(login_, module_); }) {
+      : login_(login),
+        module_(module),
+        forms_(login, [this] { return LoginToDatabase(login_, module_); }),
+        content_([this] { return toolbar_.toolbar(); }) {
     ModuleLockCount().Lock();
     toolbar_.OnFound([this](HWND toolbar) { forms_.SetToolbarWindow(toolbar); });
   }
   ~CBHOTavisko() override {
+    content_.Detach();
     hub_.reset();
-    CloseSessions();
+    content_.CloseSessions();
     ModuleLockCount().Unlock();
   }
 
@@ -160,7 +164,6 @@ class CBHOTavisko final : public ComObject<IBHOTavisko, IOleCommandTarget, IObje
   // subscription first.
   bool Subscribe();
   void Unsubscribe();
-  void CloseSessions();
 
   LoginState& login_;
   const HINSTANCE module_;
@@ -174,18 +177,15 @@ class CBHOTavisko final : public ComObject<IBHOTavisko, IOleCommandTarget, IObje
   HWND frame_ = nullptr;
   FormManager forms_;
   ToolbarFinder toolbar_;
+  // The content walk with its internet sessions and download thread; the hub window
+  // runs its steps.
+  ContentWalker content_;
   std::unique_ptr<HubWindow> hub_;
-  // The internet sessions for downloading a page's media: one answering from the
-  // cache only, one going to the network.
-  HINTERNET cache_session_ = nullptr;
-  HINTERNET network_session_ = nullptr;
 };
 
 HRESULT CBHOTavisko::Attach(IUnknown* site) {
   // 1. The internet sessions (a second attach replaces those of the first).
-  CloseSessions();
-  cache_session_ = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_FROM_CACHE);
-  network_session_ = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  content_.OpenSessions();
 
   // 2. The site's services.
   site_.Reset();
@@ -206,11 +206,12 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
   frame_ = reinterpret_cast<HWND>(frame);
 
   // 7. The hub window.
-  hub_ = std::make_unique<HubWindow>(login_, browser_.Get(), toolbar_, forms_);
+  hub_ = std::make_unique<HubWindow>(login_, browser_.Get(), toolbar_, forms_, content_);
   if (!hub_->Create(frame_, module_)) {
     hub_.reset();
     return S_OK;
   }
+  content_.SetWindows(browser_.Get(), hub_->window());
 
   // 8. The toolbar control, if it is there already.
   toolbar_.SetWindows(frame_, hub_->window());
@@ -224,6 +225,9 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
     forms_.SetPromptAllowed(false);
   }
 
+  // 10. The hidden document that loads the content walk's linked pages.
+  content_.CreatePageLoader();
+
   // 11. The update check: a query every 29 days, and the prompt when one found a newer
   // build.
   CheckForUpdateOnAttach(hub_->window());
@@ -234,9 +238,14 @@ HRESULT CBHOTavisko::Attach(IUnknown* site) {
 }
 
 HRESULT CBHOTavisko::Detach() {
-  CloseSessions();
+  // The sessions' absence stops a running download thread; the walk posts nothing
+  // more and its hidden document is closed.
+  content_.CloseSessions();
+  content_.Detach();
   Sleep(kDetachPause);
   hub_.reset();
+  // A thread still busy after this keeps its own share of the walk state.
+  content_.WaitForDownloads();
   return S_OK;
 }
 
@@ -255,13 +264,6 @@ void CBHOTavisko::Unsubscribe() {
   if (SUCCEEDED(events_->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Receive()))) point->Unadvise(cookie_);
   subscribed_ = false;
   cookie_ = 0;
-}
-
-void CBHOTavisko::CloseSessions() {
-  for (HINTERNET* session : {&cache_session_, &network_session_}) {
-    if (*session != nullptr) InternetCloseHandle(*session);
-    *session = nullptr;
-  }
 }
 
 }  // namespace

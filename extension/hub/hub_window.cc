@@ -36,8 +36,9 @@ void RegisterHubClass(HINSTANCE module, WNDPROC procedure) {
 
 }  // namespace
 
-HubWindow::HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar, FormManager& forms)
-    : login_(login), browser_(browser), toolbar_(toolbar), forms_(forms) {}
+HubWindow::HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar, FormManager& forms,
+                     ContentWalker& content)
+    : login_(login), browser_(browser), toolbar_(toolbar), forms_(forms), content_(content) {}
 
 HubWindow::~HubWindow() { Destroy(); }
 
@@ -96,7 +97,23 @@ LRESULT HubWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case HUB_SHOW_SIDE_PANEL:
       ShowSidePanel(static_cast<SidePanelRequest>(wParam) == SidePanelRequest::kShow);
       return 0;
+    case HUB_CONTENT_START:
+      content_.StartContentWalk(wParam);
+      return 0;
+    case HUB_CONTENT_PAGE_READY:
+      content_.OnContentPageReady();
+      return 0;
+    case HUB_CONTENT_NEXT:
+      content_.NextContentPage();
+      return 0;
+    case HUB_CONTENT_STATUS:
+      content_.ShowStatusText();
+      return 0;
     case WM_TIMER:
+      if (wParam == kContentPageTimer) {
+        content_.OnPageLoadTimeout();
+        return 0;
+      }
       if (wParam == kFirstRunTimer) {
         RunFirstRun();
         return 0;

@@ -7,6 +7,7 @@
 
 #include "extension/dbclient/login_state.h"
 #include "extension/hub/toolbar_finder.h"
+#include "extension/pagetools/content_walker.h"
 #include "extension/pagetools/document_saver.h"
 #include "platform/web/browser/web_browser.h"
 #include "platform/win/win_types.h"
@@ -29,9 +30,10 @@ class FormManager;
 
 class HubWindow {
  public:
-  // `browser`, `toolbar` and `forms` belong to the helper object that owns this hub
-  // and outlive it.
-  HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar, FormManager& forms);
+  // `browser`, `toolbar`, `forms` and `content` belong to the helper object that owns
+  // this hub and outlive it.
+  HubWindow(LoginState& login, IWebBrowser2* browser, ToolbarFinder& toolbar, FormManager& forms,
+            ContentWalker& content);
   // Destroys the window when it still exists (on its own thread only).
   virtual ~HubWindow();
   HubWindow(const HubWindow&) = delete;
@@ -73,6 +75,7 @@ class HubWindow {
   IWebBrowser2* const browser_;
   ToolbarFinder& toolbar_;
   FormManager& forms_;
+  ContentWalker& content_;
   HINSTANCE module_ = nullptr;
   HWND window_ = nullptr;
   // The document saver of this window, with the window as its owner; made with it.

@@ -138,6 +138,7 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
       {kCmdSave, HUB_SAVE_FORMS, 0, Delivery::kPosted},
       {kCmdExplorer, HUB_SHOW_SIDE_PANEL, 1, Delivery::kSentOther},
       {kCmdDocument, HUB_DOCUMENT_DEFAULT, 0, Delivery::kPosted},
+      {kCmdContent, HUB_CONTENT_START, 1, Delivery::kPosted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -150,8 +151,8 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
     EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub_, c.message, c.wParam, 0, c.delivery}}));
   }
   // Drop-down requests are taken by the control: the Login arrow opens the logged-out
-  // menu (closed here without a choice), the Document menu's item reaches the hub with
-  // its code, the Content arrow opens nothing yet.
+  // menu (closed here without a choice), and the items of the Document and Content menus
+  // reach the hub with their codes.
   hub_messages_.Take();
   {
     TestModalHandlers handlers;
@@ -163,22 +164,25 @@ TEST_F(BandBrowserTest, ClicksInTheRebarReachTheHub) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdLogin));
     EXPECT_NE(menu.find("Open Default Database"), std::string::npos) << menu;
   }
-  {
-    TestModalHandlers handlers;
-    handlers.WhenClass(kMenuWindowClass, [&](const Automation& automation, HWND modal) {
-      EXPECT_TRUE(automation.PickMenuItem(modal, {"Copy Page as HTML"}));
-    });
-    EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdDocument));
+  const struct {
+    int command;
+    const char* item;
+    UINT message;
+    WPARAM code;
+  } menu_cases[] = {{kCmdDocument, "Copy Page as HTML", HUB_DOCUMENT_COMMAND, 3},
+                    {kCmdContent, "Search Two Pages", HUB_CONTENT_START, 3}};
+  for (const auto& c : menu_cases) {
+    SCOPED_TRACE(c.item);
+    {
+      TestModalHandlers handlers;
+      handlers.WhenClass(kMenuWindowClass, [&](const Automation& automation, HWND modal) {
+        EXPECT_TRUE(automation.PickMenuItem(modal, {c.item}));
+      });
+      EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, c.command));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return !hub_messages_.Of(hub_).empty(); }));
+    EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub_, c.message, c.code, 0, Delivery::kPosted}}));
   }
-  EXPECT_TRUE(PumpUntil([&] { return !hub_messages_.Of(hub_).empty(); }));
-  EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub_, HUB_DOCUMENT_COMMAND, 3, 0, Delivery::kPosted}}));
-  int modal_windows = 0;
-  SetModalHook([&](HWND) { ++modal_windows; });
-  EXPECT_TRUE(automation_.ClickToolbarDropDown(toolbar_, kCmdContent));
-  SetModalHook({});
-  EXPECT_EQ(modal_windows, 0);
-  EXPECT_TRUE(PumpUntil([] { return true; }));
-  EXPECT_EQ(hub_messages_.Take(), std::vector<Recorded>{});
 }
 
 TEST_F(BandBrowserTest, ShowingTheSidePanelCreatesItsTreeAndPressesExplorer) {

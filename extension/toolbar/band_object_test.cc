@@ -468,6 +468,7 @@ TEST_F(BandTest, ClicksComeBackReflectedAndReachTheHub) {
       {"Login", {}, kCmdLogin, HUB_LOGIN_TOGGLE, 0, Delivery::kPosted},
       {"Fill", {}, kCmdFill, HUB_FILL_FORMS, 0, Delivery::kPosted},
       {"Save", {}, kCmdSave, HUB_SAVE_FORMS, 0, Delivery::kPosted},
+      {"Content", {}, kCmdContent, HUB_CONTENT_START, 1, Delivery::kPosted},
       {"Explorer while hidden", {}, kCmdExplorer, HUB_SHOW_SIDE_PANEL, 1, Delivery::kSent},
       {"Explorer while shown", {{TOOLBAR_SIDE_PANEL_STATE, 1}}, kCmdExplorer, HUB_SHOW_SIDE_PANEL, 0, Delivery::kSent},
       {"Explorer after hidden again",
@@ -529,8 +530,9 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndTheMenuArrowsOpenTheirMenus) {
   win_test::Pump();
   EXPECT_EQ(hub_messages_.Take(), (std::vector<Recorded>{{hub, HUB_FILL_FORMS, 0, 0, Delivery::kPosted}}));
 
-  // Drop-down requests, clicked and reflected: the Login, Document and Window arrows open
-  // their menus (closed without a choice), the Content arrow nothing yet.
+  // Drop-down requests, clicked and reflected: the Login, Document, Content and Window
+  // arrows open their menus (closed without a choice); a request for a button without
+  // one opens nothing.
   auto drop_down = [&](int command) {
     EXPECT_TRUE(automation_.ClickToolbarDropDown(control, command)) << command;
     NMTOOLBARA request{};
@@ -540,6 +542,7 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndTheMenuArrowsOpenTheirMenus) {
   };
   const std::pair<int, const char*> menus_of[] = {{kCmdLogin, "Open Default Database"},
                                                   {kCmdDocument, "Save Page as Plain Text"},
+                                                  {kCmdContent, "Search This Page"},
                                                   {kCmdWindow, "Tile all Browser Windows"}};
   for (const auto& [command, item] : menus_of) {
     SCOPED_TRACE(item);
@@ -557,7 +560,10 @@ TEST_F(BandTest, OnlyTheLowWordOfACommandCountsAndTheMenuArrowsOpenTheirMenus) {
   }
   int modal_windows = 0;
   SetModalHook([&](HWND) { ++modal_windows; });
-  drop_down(kCmdContent);
+  NMTOOLBARA request{};
+  request.hdr = {control, 0, TBN_DROPDOWN};
+  request.iItem = kCmdExplorer;
+  EXPECT_EQ(SendMessageA(reflector, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request)), TBDDRET_DEFAULT);
   SetModalHook({});
   win_test::Pump();
   EXPECT_EQ(modal_windows, 0);

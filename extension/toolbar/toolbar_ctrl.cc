@@ -10,6 +10,7 @@
 #include "extension/pagetools/browser_window_control.h"
 #include "extension/settings/registry_key.h"
 #include "extension/settings/settings_table.h"
+#include "extension/toolbar/content_menu.h"
 #include "extension/toolbar/document_menu.h"
 #include "extension/toolbar/login_menu.h"
 #include "extension/toolbar/toolbar_buttons.h"
@@ -291,6 +292,10 @@ LRESULT CToolbarCtrl::OnCommand(WPARAM wParam) {
     case kCmdDocument:
       PostMessageA(hub_, HUB_DOCUMENT_DEFAULT, 0, 0);
       break;
+    case kCmdContent:
+      PostMessageA(hub_, HUB_CONTENT_START, static_cast<WPARAM>(1), 0);
+      ShowContentWalking();
+      break;
     case kCmdExplorer:
       // Sent, so the panel is shown or hidden before the click returns. The button
       // itself follows when the panel reports back (TOOLBAR_SIDE_PANEL_STATE).
@@ -312,6 +317,10 @@ LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA& request) {
       // Its items go to the hub: before TOOLBAR_SET_HUB they are lost.
       ShowDocumentMenu(window(), hub_, module_);
       break;
+    case kCmdContent:
+      // A walk asked for before TOOLBAR_SET_HUB is lost, and the button stays as it is.
+      if (ShowContentMenu(window(), hub_, module_) && hub_ != nullptr) ShowContentWalking();
+      break;
     case kCmdWindow:
       ShowWindowMenu(window(), module_);
       break;
@@ -319,6 +328,11 @@ LRESULT CToolbarCtrl::OnDropDown(const NMTOOLBARA& request) {
       break;
   }
   return TBDDRET_DEFAULT;
+}
+
+// Pressed, with its other picture, until the walk's TOOLBAR_CONTENT_DONE.
+void CToolbarCtrl::ShowContentWalking() {
+  SetButton(kCmdContent, kToolbarEntries[kContentPosition].alternate_picture, kEnabledPressed);
 }
 
 LRESULT CToolbarCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

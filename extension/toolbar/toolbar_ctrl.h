@@ -71,6 +71,7 @@ class CToolbarCtrl : public LoginObserver, public BandContent {
   void AnswerToolTip(NMTTDISPINFOA* request) const;
   // Changes only the picture (image >= 0) and the state of the button `command`.
   void SetButton(int command, int image, BYTE state);
+  void ShowContentWalking();
   void CreateImageList();
 
   LoginState& login_;

@@ -1,6 +1,7 @@
 #include "extension/toolbar/toolbar_menus.h"
 
 #include "extension/resources/side_panel_menus.h"
+#include "extension/toolbar/content_menu.h"
 #include "extension/toolbar/document_menu.h"
 #include "extension/toolbar/window_menu.h"
 
@@ -20,6 +21,7 @@ void RegisterToolbarMenus(HINSTANCE module) {
                                        Item::Item("Advanced Settings...", kDatabaseAdvancedSettingsItem)})}});
   RegisterDocumentMenu(module);
   RegisterWindowMenu(module);
+  RegisterContentMenu(module);
 }
 
 UINT TrackButtonMenu(HWND toolbar, int command, HINSTANCE module, int menu_id,

@@ -6,7 +6,8 @@
 # logs in; then the user fills in a sign-up form, saves it, leaves the page, comes back
 # and fills the form again from the database; then opens the side panel, finds the
 # saved form under Web Forms and adds an item to "My Personal Data" there. Then the
-# database's tree and the new item, read back with tkdb.
+# database's tree and the new item, read back with tkdb. Last, the Content button walks
+# the test site's media pages two pages deep and the files it saved are listed.
 # Usage: demo.sh BIN_FOLDER HOME   (the extension is BIN_FOLDER/../lib/Tavisko.so)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -127,6 +128,24 @@ echo "  the first name as stored: $(printf '%s\n' "$password" | "$bin/tkdb" get 
 say "The item added in the side panel (tkdb get DB \"Userdata/Bank account\")"
 echo "  $(printf '%s\n' "$password" | "$bin/tkdb" get "$db" "Userdata/Bank account")"
 
+say "Downloading a site's media with the Content button, two pages deep"
+key='HKEY_CURRENT_USER\Software\Orvane\Tavisko'
+# Small files and links without pictures count here: the test site's files are small.
+"$bin/tkreg" set "$key" ContentSizeMin REG_DWORD 0
+"$bin/tkreg" set "$key" ContentFollowImageLinksOnly REG_DWORD 0
+content_script=$TAVISKO_HOME/content.tkb
+cat >"$content_script" <<SCRIPT
+wait-loaded
+echo "The media page links to a second page, files and pictures; Content, Search Two Pages:"
+menu "Content/Search Two Pages"
+wait-content
+echo "The walk has ended and the Content button is released"
+SCRIPT
+"$bin/tkbrowser" --quiet --script "$content_script" "$site_url/media/level1.html" | grep -v -e '^queued: ' -e '^ok$' | indent
+content="$folder/My Web Content"
+echo "  Saved below $content:"
+(cd "$content" && find . -type f -printf '%P (%s bytes)\n' | sort) | indent
+
 say "Summary"
 echo "  The server and the extension were registered; the first browser window ended in the"
 echo "  create-database wizard, which made the database with its example data and logged in;"
@@ -135,4 +154,6 @@ echo "  database with one click; in the side panel the saved form showed under W
 echo "  and an item added to My Personal Data reached the database. The sign-up page was"
 echo "  saved as a text file in My Web Docs and a selection of it copied, with its title and"
 echo "  address, to the clipboard. In the options sheet the toolbar labels were turned off,"
-echo "  and the toolbar showed its buttons without them at once."
+echo "  and the toolbar showed its buttons without them at once. Last, the Content button"
+echo "  saved the images, audio and video of the media pages, two pages deep, into their"
+echo "  folders."

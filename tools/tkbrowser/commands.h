@@ -46,6 +46,7 @@ std::string Window(BrowserSession& session, const Args& args);
 std::string Close(BrowserSession& session, const Args& args);
 std::string WaitLoaded(BrowserSession& session, const Args& args);
 std::string WaitReady(BrowserSession& session, const Args& args);
+std::string WaitContent(BrowserSession& session, const Args& args);
 std::string Render(BrowserSession& session, const Args& args);
 std::string Advance(BrowserSession& session, const Args& args);
 std::string SleepFor(BrowserSession& session, const Args& args);

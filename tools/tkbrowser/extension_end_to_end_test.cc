@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extension/core/module_ids.h"
@@ -1549,6 +1550,313 @@ TEST_F(FirstRunEndToEndTest, TwoBrowsersStartingAtOnceBothFindTheFirstRunDone) {
   }
   EXPECT_EQ(wizards, 1);
   ExpectFirstRunDone(home);
+}
+
+// ---- The content walk ----
+
+// The Content button's walks of the media site (testdata/site/media, and small pages a
+// test writes for itself), with every file type saved below the test's home, so that
+// what a walk loaded and saved is seen in the site's request log and in the folders.
+class ContentWalkTest : public ExtensionEndToEndTest {
+ protected:
+  void SetUp() override {
+    ExtensionEndToEndTest::SetUp();
+    for (const char* type : {"images", "audio", "video"}) fs::create_directories(saved() / type);
+    WriteTextSetting(kImageSavePath, (saved() / "images").string());
+    WriteTextSetting(kAudioSavePath, (saved() / "audio").string());
+    WriteTextSetting(kVideoSavePath, (saved() / "video").string());
+    WriteNumberSetting(kContentSizeMin, 0);
+    WriteNumberSetting(kContentFollowImageLinksOnly, 0);
+    WriteNumberSetting(kContentPromptPath, 0);
+    WriteNumberSetting(kContentSaveSubFolders, 0);
+    WriteNumberSetting(kContentRestrictToSameDomain, 0);
+    fs::create_directories(pages());
+  }
+
+  fs::path saved() const { return home() / "saved"; }
+  // Pages a test writes, served by a server of their own (PageServer).
+  fs::path pages() const { return home() / "pages"; }
+  SiteServer& PageServer() {
+    if (!page_server_) page_server_ = std::make_unique<SiteServer>(pages().string());
+    return *page_server_;
+  }
+  void WritePage(const std::string& name, const std::string& body) const {
+    std::ofstream(pages() / name) << "<html><head><title>" << name << "</title></head><body>" << body
+                                  << "</body></html>\n";
+  }
+
+  // Every file below the saved folder, as "images/red.png 69", in name order.
+  std::vector<std::string> Saved() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(saved())) {
+      if (entry.is_symlink() || !entry.is_regular_file()) continue;
+      found.push_back(fs::relative(entry.path(), saved()).string() + " " + std::to_string(entry.file_size()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // The targets `server` was asked for with `method` whose path ends in `suffix`.
+  static std::vector<std::string> Asked(const SiteServer& server, const std::string& method, const std::string& suffix) {
+    std::vector<std::string> targets;
+    for (const SiteRequest& request : server.requests()) {
+      if (request.method == method && request.target.ends_with(suffix)) targets.push_back(request.target);
+    }
+    return targets;
+  }
+
+  // Opens `url`, forgets what its load asked the servers, runs the walk that `start`
+  // starts (a click or a menu item) and waits for its end.
+  void Walk(const std::string& url, const std::string& start = "click-button Content\n",
+            const std::string& before = "") {
+    PipedBrowser browser;
+    ASSERT_TRUE(browser.started());
+    ASSERT_TRUE(browser.Run("open " + url + "\nwait-loaded\n" + kIdle)) << browser.output();
+    server_->ClearRequests();
+    if (page_server_) page_server_->ClearRequests();
+    ASSERT_TRUE(browser.Run(before + start + "wait-content\n" + kIdle + "expect-no-dialog\n")) << browser.output();
+    EXPECT_EQ(browser.Finish(), 0) << browser.output();
+  }
+
+  // The Content button released, with its normal picture.
+  static constexpr char kIdle[] = "expect-text '[Content v] image=11'\n";
+
+  std::unique_ptr<SiteServer> page_server_;
+};
+
+// Depth codes from the menu: one page loads no page; two pages load the start page's
+// links in order (a page linked twice loads twice); three pages visit the links that
+// wrap pictures first. Links to files are media, a name without extension and a
+// six-character extension are not, and JPG counts as jpg.
+TEST_F(ContentWalkTest, WalksLevelByLevelToTheChosenDepth) {
+  const std::vector<std::string> level1 = {"audio/chime.wav 108", "audio/tone.mp3 114", "images/photo.JPG 634",
+                                           "images/red.png 69", "video/clip.mpg 16"};
+  std::vector<std::string> level2 = level1;
+  level2.insert(level2.end(), {"images/large.png 9718", "images/pixel.jpg 633"});
+  std::sort(level2.begin(), level2.end());
+  std::vector<std::string> level3 = level2;
+  level3.push_back("video/movie.avi 100");
+  struct Case {
+    const char* item;
+    std::vector<std::string> pages;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"Search This Page", {}, level1},
+      {"Search Two Pages", {"/media/level2.html", "/media/level2.html"}, level2},
+      {"Search Three Pages",
+       {"/media/level2.html", "/media/level2.html", "/media/gallery.html", "/media/gallery.html",
+        "/media/level3.html", "/media/level3.html"},
+       level3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    fs::remove_all(saved());
+    for (const char* type : {"images", "audio", "video"}) fs::create_directories(saved() / type);
+    Walk(Url("/media/level1.html"), "menu 'Content/" + std::string(c.item) + "'\n");
+    EXPECT_EQ(Asked(*server_, "GET", ".html"), c.pages);
+    EXPECT_EQ(Saved(), c.saved);
+  }
+  // With only the links around pictures followed, level2's walk goes on to the gallery
+  // alone.
+  WriteNumberSetting(kContentFollowImageLinksOnly, 1);
+  WriteNumberSetting(kContentWalkDepth, 2);
+  Walk(Url("/media/level2.html"));
+  EXPECT_EQ(Asked(*server_, "GET", ".html"), std::vector<std::string>{"/media/gallery.html"});
+}
+
+// ContentWalkMax 50: the page list stops at 51 pages, and links after that are not
+// looked at, not even for files.
+TEST_F(ContentWalkTest, ThePageListStopsAtItsLimit) {
+  std::string links;
+  for (int i = 0; i < 60; ++i) links += "<a href='empty.html?n=" + std::to_string(i) + "'>page</a>\n";
+  links += "<a href='" + Url("/media/images/red.png") + "'>a file after the limit</a>";
+  WritePage("many.html", links);
+  std::ofstream(pages() / "empty.html") << "<html><body></body></html>";
+  WriteNumberSetting(kContentWalkMax, 50);
+  WriteNumberSetting(kContentWalkDepth, 2);
+  Walk(PageServer().Url("/many.html"));
+  EXPECT_EQ(Asked(PageServer(), "GET", "").size(), 51u);
+  EXPECT_EQ(Saved(), std::vector<std::string>{});
+}
+
+// An empty page ends the walk at once and releases the button; a second click while a
+// large file arrives cancels the walk and leaves no part of the file behind.
+TEST_F(ContentWalkTest, AnEmptyPageEndsAtOnceAndASecondClickCancels) {
+  Walk(Url("/empty.html"));
+  EXPECT_EQ(Saved(), std::vector<std::string>{});
+
+  TestHttpServer slow;
+  TestResponse big;
+  big.body = std::string(400 * 1024, 'v');
+  big.pace = TestResponse::Pace::kDrip;
+  slow.Serve("/big.avi", big);
+  WritePage("big.html", "<a href='" + slow.Url("/big.avi") + "'>a big film</a>");
+  const fs::path partial = saved() / "video/big.avi";
+  PipedBrowser browser;
+  ASSERT_TRUE(browser.started());
+  ASSERT_TRUE(browser.Run("open " + PageServer().Url("/big.html") + "\nwait-loaded\nclick-button Content\n" +
+                          "expect-text '[Content v: downloading] image=13 checked'\n"))
+      << browser.output();
+  for (int i = 0; i < 500 && !fs::exists(partial); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(partial)) << "the download never began";
+  ASSERT_TRUE(browser.Run("click-button Content\nwait-content\n" + std::string(kIdle))) << browser.output();
+  EXPECT_EQ(browser.Finish(), 0) << browser.output();
+  EXPECT_FALSE(fs::exists(partial));
+}
+
+// What the size rules keep: with ContentSizeMin 0 an empty file too; with 700 only
+// large.png. A server that refuses HEAD (its files linked, so not in the cache) still
+// gets its files fetched, those too small deleted after they arrived; a second
+// large.png of unknown size is numbered, while the one of the same size is skipped.
+TEST_F(ContentWalkTest, KeepsWhatIsLargeEnoughWhetherOrNotHeadIsAnswered) {
+  std::ofstream(pages() / "empty.png").flush();
+  SiteServer refusing(TEST_SITE);
+  refusing.RefuseHead(true);
+  WritePage("sizes.html", "<img src='empty.png'><img src='" + Url("/media/images/large.png") + "'><a href='" +
+                              refusing.Url("/media/images/pixel.jpg") + "'>pixel</a><a href='" +
+                              refusing.Url("/media/images/large.png") + "'>large</a><img src='" +
+                              Url("/media/images/large.png?again") + "'>");
+  WriteNumberSetting(kContentWalkDepth, 1);
+  WriteTextSetting(kImageFileTypes, "png,jpg");
+  struct Case {
+    DWORD size_min;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {0, {"images/empty.png 0", "images/large-0002.png 9718", "images/large.png 9718", "images/pixel.jpg 633"}},
+      {700, {"images/large-0002.png 9718", "images/large.png 9718"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size_min);
+    fs::remove_all(saved() / "images");
+    fs::create_directories(saved() / "images");
+    fs::remove_all(home() / "cache");  // what the case before fetched
+    refusing.ClearRequests();
+    WriteNumberSetting(kContentSizeMin, c.size_min);
+    Walk(PageServer().Url("/sizes.html"));
+    EXPECT_EQ(Saved(), c.saved);
+    // The refusing server was asked for both its files, after HEADs it refused.
+    EXPECT_EQ(Asked(refusing, "GET", "").size(), 2u);
+    ASSERT_FALSE(Asked(refusing, "HEAD", "").empty());
+    EXPECT_EQ(refusing.requests()[0].status, 405);
+  }
+}
+
+// Files already there: the same name and size is skipped (not fetched); another size
+// gets the next free number, a-0002 then a-0003.
+TEST_F(ContentWalkTest, AFileAlreadyThereIsSkippedOrNumbered) {
+  WriteNumberSetting(kContentWalkDepth, 1);
+  std::ofstream(saved() / "images/red.png") << std::string(69, 'r');
+  std::ofstream(saved() / "images/photo.JPG") << "other";
+  std::ofstream(saved() / "images/photo-0002.JPG") << "other too";
+  Walk(Url("/media/level1.html"));
+  EXPECT_EQ(Asked(*server_, "GET", ".png"), std::vector<std::string>{});
+  EXPECT_EQ(fs::file_size(saved() / "images/photo-0003.JPG"), 634u);
+  EXPECT_EQ(fs::file_size(saved() / "images/red.png"), 69u);
+  EXPECT_FALSE(fs::exists(saved() / "images/red-0002.png"));
+}
+
+// With the same-site rule only the start host's files count, a host in other letters
+// included; with per-site folders each host's files go to a folder of its name.
+TEST_F(ContentWalkTest, HostsDecideWhatIsTakenAndWhereItGoes) {
+  SiteServer other(TEST_SITE, "127.0.0.2");
+  const std::string upper = "http://LOCALHOST:" + std::to_string(server_->port());
+  WritePage("hosts.html", "<img src='" + Url("/media/images/red.png") + "'><img src='" +
+                              other.Url("/media/images/pixel.jpg") + "'><img src='" + upper +
+                              "/media/images/photo.JPG'>");
+  WriteNumberSetting(kContentWalkDepth, 1);
+  WriteNumberSetting(kContentSaveSubFolders, 1);
+  Walk(PageServer().Url("/hosts.html"));
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"images/127.0.0.1/red.png 69", "images/127.0.0.2/pixel.jpg 633",
+                                               "images/LOCALHOST/photo.JPG 634"}));
+
+  fs::remove_all(saved() / "images");
+  fs::create_directories(saved() / "images");
+  WriteNumberSetting(kContentSaveSubFolders, 0);
+  WriteNumberSetting(kContentRestrictToSameDomain, 1);
+  const std::string port = std::to_string(PageServer().port());
+  WritePage("same.html", "<img src='/pixel.jpg'><img src='" + other.Url("/media/images/pixel.jpg") +
+                             "'><img src='http://LOCALHOST:" + port + "/red.png'>");
+  fs::copy_file(fs::path(TEST_SITE) / "media/images/pixel.jpg", pages() / "pixel.jpg");
+  fs::copy_file(fs::path(TEST_SITE) / "media/images/red.png", pages() / "red.png");
+  Walk("http://localhost:" + port + "/same.html");
+  EXPECT_EQ(Saved(), std::vector<std::string>{"images/pixel.jpg 633"});
+}
+
+// With ContentPromptPath on, the image folder is asked for before the first image and
+// serves every image of the walk; cancelling the chooser ends the walk with nothing
+// saved.
+TEST_F(ContentWalkTest, ThePromptChoosesTheFolderOrEndsTheWalk) {
+  WriteNumberSetting(kContentPromptPath, 1);
+  WriteNumberSetting(kContentWalkDepth, 2);
+  WriteTextSetting(kImageFileTypes, "png,jpg");
+  WriteTextSetting(kAudioFileTypes, "");
+  WriteTextSetting(kVideoFileTypes, "");
+  const fs::path chosen = home() / "chosen";
+  fs::create_directories(chosen);
+  Walk(Url("/media/level1.html"), "click-button Content\n", "choose-folder " + chosen.string() + "\n");
+  std::vector<std::string> in_chosen;
+  for (const auto& entry : fs::directory_iterator(chosen)) in_chosen.push_back(entry.path().filename().string());
+  std::sort(in_chosen.begin(), in_chosen.end());
+  EXPECT_EQ(in_chosen, (std::vector<std::string>{"large.png", "photo.JPG", "pixel.jpg", "red.png"}));
+  EXPECT_EQ(Saved(), std::vector<std::string>{});
+  // The setting itself still names the old folder.
+  EXPECT_EQ(ReadSetting(kImageSavePath).text(), (saved() / "images").string());
+
+  Walk(Url("/media/level1.html"), "click-button Content\n", "answer 'Browse For Folder' Cancel\n");
+  EXPECT_EQ(Saved(), std::vector<std::string>{});
+  EXPECT_EQ(Asked(*server_, "GET", ".html"), std::vector<std::string>{});
+}
+
+// Names from addresses never leave the folder: a hidden or option-like name is saved
+// as "invalidfilename" (never over an earlier one), and a link planted under a name
+// counts as taken, dangling or not, so nothing is written through it.
+TEST_F(ContentWalkTest, HostileNamesAndPlantedLinksWriteNothingOutside) {
+  TestHttpServer files;
+  TestResponse picture;
+  picture.body = std::string(100, 'p');
+  for (const char* target : {"/x/.profile.png", "/x/-rf.png", "/x/..%2F..%2Fup.png", "/x/red.png", "/x/pixel.jpg"})
+    files.Serve(target, picture);
+  std::string links;
+  for (const char* target : {"/x/.profile.png", "/x/-rf.png", "/x/..%2F..%2Fup.png", "/x/red.png", "/x/pixel.jpg"})
+    links += "<a href='" + files.Url(target) + "'>file</a>\n";
+  WritePage("hostile.html", links);
+  WriteNumberSetting(kContentWalkDepth, 1);
+  WriteTextSetting(kImageFileTypes, "png,jpg");
+  const fs::path images = saved() / "images";
+  const fs::path outside = home() / "outside";
+  fs::create_symlink(outside / "red.png", images / "red.png");          // dangling
+  fs::create_directories(outside);
+  std::ofstream(outside / "pixel.jpg") << "kept";
+  fs::create_symlink(outside / "pixel.jpg", images / "pixel.jpg");      // to a file
+  std::ofstream(images / "invalidfilename") << "earlier";
+  Walk(PageServer().Url("/hostile.html"));
+
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"images/invalidfilename 7", "images/pixel-0002.jpg 100",
+                                               "images/red-0002.png 100"}));
+  EXPECT_FALSE(fs::exists(outside / "red.png"));
+  EXPECT_EQ(fs::file_size(outside / "pixel.jpg"), 4u);
+  EXPECT_FALSE(fs::exists(home() / "up.png"));
+  EXPECT_FALSE(fs::exists(saved() / "up.png"));
+}
+
+// A linked page slower than ContentPageLoadTimeout is skipped (its files are not
+// collected) and the walk goes on; a page on a stopped server too; files the browser
+// showed come from its cache (the server sees no GET for them).
+TEST_F(ContentWalkTest, SlowAndDeadPagesAreSkippedAndShownFilesComeFromTheCache) {
+  SiteServer stopped(TEST_SITE);
+  const std::string dead = stopped.Url("/media/gallery.html");
+  stopped.Stop();
+  WritePage("slow.html", "<img src='" + Url("/media/images/red.png") + "'><a href='" + dead + "'>dead</a><a href='" +
+                             Url("/media/level2.html") + "'>slow</a><a href='" + Url("/media/level3.html") +
+                             "'>fast</a>");
+  server_->SetDelay("/media/level2.html", std::chrono::milliseconds(1500));
+  WriteNumberSetting(kContentPageLoadTimeout, 500);
+  WriteNumberSetting(kContentWalkDepth, 2);
+  Walk(PageServer().Url("/slow.html"));
+  EXPECT_EQ(Asked(*server_, "GET", ".html"), (std::vector<std::string>{"/media/level2.html", "/media/level3.html"}));
+  // level2's pixel.jpg is not taken; level3's large.png and movie.avi are.
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"images/large.png 9718", "images/red.png 69", "video/movie.avi 100"}));
+  EXPECT_EQ(Asked(*server_, "GET", "red.png"), std::vector<std::string>{});
 }
 
 }  // namespace

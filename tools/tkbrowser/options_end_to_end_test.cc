@@ -65,8 +65,9 @@ class OptionsEndToEndTest : public ::testing::Test {
 
 // The Settings button and the Tools menu open the General page, the database menu's
 // "Advanced Settings..." the database page, the Document menu's two items the Document
-// page and the Window menu's "Set Default Button Action..." the Browser Controls page;
-// one entry's sheet closed, the next opens.
+// page, the Window menu's "Set Default Button Action..." the Browser Controls page and
+// the Content menu's "Advanced Settings..." the General Content page; one entry's sheet
+// closed, the next opens.
 TEST_F(OptionsEndToEndTest, EveryEntryPointOpensItsPage) {
   ASSERT_EQ(RunProgram(TKDBSVR_PROGRAM, {"/RegServer"}).status, 0);
   const std::string db = home_.path() + "/MyTKDB.xml";
@@ -80,6 +81,7 @@ TEST_F(OptionsEndToEndTest, EveryEntryPointOpensItsPage) {
           kSheet + "'expect=| [Document] |' Cancel\n" + "menu 'Document/Set Default Button Action...'\n" +
           kSheet + "'expect=| [Document] |' Cancel\n" + "menu 'Document/Advanced Settings...'\n" +
           kSheet + "'expect=| [Browser Controls] |' Cancel\n" + "menu 'Window/Set Default Button Action...'\n" +
+          kSheet + "'expect=| [General Content] |' Cancel\n" + "menu 'Content/Advanced Settings...'\n" +
           "expect-no-dialog\n");
 }
 

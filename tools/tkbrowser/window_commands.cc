@@ -1,9 +1,11 @@
 // The commands on windows, loading and time.
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "extension/settings/first_run.h"
+#include "extension/toolbar/toolbar_buttons.h"
 #include "extension/toolbar/toolbar_ctrl.h"
 #include "platform/win/window.h"
 #include "tools/tkbrowser/browser_session.h"
@@ -16,6 +18,8 @@ namespace {
 constexpr std::chrono::seconds kLoadTimeout(30);
 // The extension's first run is due a second after its first window opened.
 constexpr std::chrono::seconds kReadyTimeout(10);
+// A content walk loads pages and downloads files; the test site's take seconds.
+constexpr std::chrono::seconds kContentTimeout(60);
 
 }  // namespace
 
@@ -81,6 +85,22 @@ std::string Advance(BrowserSession& session, const Args& args) {
 
 // Real time, also under the manual clock: the windows' threads and the network go on
 // meanwhile.
+// The Content button stays pressed while its walk runs.
+std::string WaitContent(BrowserSession& session, const Args&) {
+  const HWND frame = session.windows().frame();
+  const auto deadline = std::chrono::steady_clock::now() + kContentTimeout;
+  for (;;) {
+    const HWND toolbar = session.automation().FindControlByClass(frame, kToolbarCtrlClass);
+    const std::optional<ToolbarButtonState> button =
+        toolbar != nullptr ? session.automation().ToolbarButton(toolbar, kCmdContent) : std::nullopt;
+    if (!button) throw CommandError("the window has no Content button");
+    if ((button->state & TBSTATE_CHECKED) == 0) return "";
+    if (std::chrono::steady_clock::now() >= deadline)
+      throw CommandError("the content walk has not ended; the window shows:\n" + session.Render());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 std::string SleepFor(BrowserSession&, const Args& args) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::llround(ParseNumber(args[0], "MS"))));
   return "";

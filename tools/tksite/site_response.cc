@@ -72,6 +72,8 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 
 }  // namespace
 
+SiteResponse MethodNotAllowedResponse() { return Error(405, "Allow: GET\r\n", false, true); }
+
 SiteResponse AnswerRequest(const std::string& root, const SiteRequest& request) {
   bool head_only = request.method == "HEAD";
   if (!head_only && request.method != "GET") {

@@ -18,5 +18,8 @@ struct SiteResponse {
 // this server does not take (another method, a request body), which closes it.
 SiteResponse AnswerRequest(const std::string& root, const SiteRequest& request);
 
+// 405 for a method the server does not take here; it closes the connection.
+SiteResponse MethodNotAllowedResponse();
+
 // The answer to a request that could not be parsed; it closes the connection.
 SiteResponse MalformedRequestResponse();

@@ -44,7 +44,7 @@ struct SiteServer::Connection {
   bool broken = false;
 };
 
-SiteServer::SiteServer(const std::string& root) {
+SiteServer::SiteServer(const std::string& root, const std::string& address_text) : address_(address_text) {
   char resolved[PATH_MAX];
   if (::realpath(root.c_str(), resolved) == nullptr) ThrowErrno("cannot serve " + root);
   struct stat info;
@@ -54,12 +54,15 @@ SiteServer::SiteServer(const std::string& root) {
   }
   root_ = resolved;
 
-  stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
+  if (::inet_pton(AF_INET, address_.c_str(), &address.sin_addr) != 1) {
+    errno = EINVAL;
+    ThrowErrno("cannot listen on " + address_);
+  }
+  stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (stop_fd_ < 0 || listen_fd_ < 0 ||
       ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
       ::listen(listen_fd_, 64) != 0 ||
@@ -68,7 +71,7 @@ SiteServer::SiteServer(const std::string& root) {
     if (stop_fd_ >= 0) ::close(stop_fd_);
     if (listen_fd_ >= 0) ::close(listen_fd_);
     errno = error;
-    ThrowErrno("cannot listen on 127.0.0.1");
+    ThrowErrno("cannot listen on " + address_);
   }
   port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { Run(); });
@@ -77,7 +80,7 @@ SiteServer::SiteServer(const std::string& root) {
 SiteServer::~SiteServer() { Stop(); }
 
 std::string SiteServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return "http://" + address_ + ":" + std::to_string(port_) + std::string(path);
 }
 
 void SiteServer::SetDelay(const std::string& path, std::chrono::milliseconds delay) {
@@ -229,7 +232,9 @@ void SiteServer::Process(Connection& connection, Clock::time_point now) {
     SiteRequest request;
     bool parsed = end != std::string::npos &&
                   ParseRequestHead(std::string_view(connection.input).substr(0, end), request);
-    SiteResponse response = parsed ? AnswerRequest(root_, request) : MalformedRequestResponse();
+    SiteResponse response = !parsed                                    ? MalformedRequestResponse()
+                            : refuse_head_ && request.method == "HEAD" ? MethodNotAllowedResponse()
+                                                                       : AnswerRequest(root_, request);
     connection.input.erase(0, end == std::string::npos ? connection.input.size() : end + 4);
     request.status = response.status;
     std::chrono::milliseconds delay = DelayFor(request.target);

@@ -1,5 +1,6 @@
-// Serves the files of one folder over HTTP/1.1 on 127.0.0.1, for loopback tests and the
-// demo: GET and HEAD, keep-alive, 404 for what is not there and 403 for paths that
+// Serves the files of one folder over HTTP/1.1 on a loopback address (127.0.0.1 unless
+// told another, such as 127.0.0.2 for a second host), for loopback tests and the demo:
+// GET and HEAD (or GET alone, refusing HEAD), keep-alive, 404 for what is not there and 403 for paths that
 // would leave the folder. Every request is logged, and answers for chosen paths can be
 // held back for a while (to let a client's time-out fire).
 //
@@ -21,15 +22,16 @@
 
 class SiteServer {
  public:
-  // Serves `root` on an ephemeral port. Throws std::system_error when the folder cannot
-  // be resolved or the listening socket cannot be set up.
-  explicit SiteServer(const std::string& root);
+  // Serves `root` on an ephemeral port of `address` (an IPv4 address in dotted form).
+  // Throws std::system_error when the folder cannot be resolved or the listening socket
+  // cannot be set up.
+  explicit SiteServer(const std::string& root, const std::string& address = "127.0.0.1");
   ~SiteServer();
   SiteServer(const SiteServer&) = delete;
   SiteServer& operator=(const SiteServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT" followed by `path` ("/index.html").
+  // "http://ADDRESS:PORT" followed by `path` ("/index.html").
   std::string Url(std::string_view path) const;
 
   // Holds every answer to a request for `path` (a target without its query, as sent:
@@ -37,6 +39,10 @@ class SiteServer {
   // an answer is held its connection reads no further request; other connections are
   // served meanwhile.
   void SetDelay(const std::string& path, std::chrono::milliseconds delay);
+
+  // With `refuse` on, HEAD requests are answered 405 (and their connection closed), as
+  // some servers do; GET is served as before.
+  void RefuseHead(bool refuse) { refuse_head_ = refuse; }
 
   // Every request received, in order of arrival, each with the status it was answered
   // with; logged when it arrives, before a held answer is sent.
@@ -67,6 +73,8 @@ class SiteServer {
   std::chrono::milliseconds DelayFor(std::string_view target) const;
 
   std::string root_;  // canonical
+  std::string address_;
+  std::atomic<bool> refuse_head_{false};
   int listen_fd_ = -1;
   int stop_fd_ = -1;  // an eventfd, readable once Stop was called
   int port_ = 0;

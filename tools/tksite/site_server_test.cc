@@ -294,6 +294,25 @@ TEST_F(SiteServerTest, StopDropsHeldAnswersAndClosesConnections) {
 TEST_F(SiteServerTest, RefusesToServeWhatIsNoFolder) {
   EXPECT_THROW(SiteServer((root_ / "missing").string()), std::system_error);
   EXPECT_THROW(SiteServer((root_ / "page.html").string()), std::system_error);
+  EXPECT_THROW(SiteServer(root_.string(), "not an address"), std::system_error);
+}
+
+// A second host on loopback, which may refuse HEAD while it serves GET.
+TEST_F(SiteServerTest, ServesAnotherLoopbackAddressAndCanRefuseHead) {
+  SiteServer other(root_.string(), "127.0.0.2");
+  EXPECT_EQ(other.Url("/page.html"), "http://127.0.0.2:" + std::to_string(other.port()) + "/page.html");
+  EXPECT_FALSE(HttpTestClient(other.port()).connected());  // not on 127.0.0.1
+  other.RefuseHead(true);
+  {
+    HttpTestClient client(other.port(), "127.0.0.2");
+    std::optional<HttpAnswer> head = client.Request("HEAD", "/page.html");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 405);
+  }
+  HttpTestClient client(other.port(), "127.0.0.2");
+  std::optional<HttpAnswer> get = client.Request("GET", "/page.html");
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->body, "<p>a page</p>");
 }
 
 }  // namespace

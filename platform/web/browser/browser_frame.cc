@@ -8,6 +8,7 @@
 #include "platform/web/browser/rebar.h"
 #include "platform/web/browser/status_bar.h"
 #include "platform/web/host/extension_host.h"
+#include "platform/web/html/html_document_factory.h"
 #include "platform/win/dialogs/edit.h"
 #include "platform/win/menus/menu.h"
 #include "platform/win/toolbar/toolbar.h"
@@ -113,9 +114,14 @@ std::unique_ptr<BrowserFrame> BrowserFrame::Create() {
   frame->browser_ = WebBrowser::MakeTopLevel(frame.get(), frame->frame_);
   SetDocumentTextSource(frame->document_area_,
                         [browser = frame->browser_.Get()] { return browser->RenderDocumentText(); });
+  SetDocumentPainter(frame->document_area_, [browser = frame->browser_.Get()](HDC dc, const RECT& area) {
+    browser->PaintDocument(dc, area);
+  });
   frame->Layout();
 
-  // The extensions come last: they see a finished window and a browser to attach to.
+  // The extensions come last: they see a finished window and a browser to attach to,
+  // and a browser process in which the hidden document's class can be made.
+  RegisterHtmlDocumentClass();
   ExtensionWindows windows{frame->frame_, frame->rebar_, frame->explorer_area_};
   frame->host_ = std::make_unique<ExtensionHost>(windows, static_cast<IWebBrowser2*>(frame->browser_.Get()));
   frame->host_->LoadExtensions();
@@ -140,7 +146,7 @@ bool BrowserFrame::CreateChildren() {
   rebar_ = MakeChild(frame_, REBARCLASSNAMEA, "", WS_VISIBLE, kRebarId);
   explorer_area_ = MakeChild(frame_, kExplorerBarAreaClass, "", 0, kExplorerAreaId);
   document_area_ = MakeChild(frame_, kDocumentAreaClass, "", WS_VISIBLE, kDocumentAreaId);
-  status_bar_ = MakeChild(frame_, STATUSCLASSNAMEA, "", WS_VISIBLE, kStatusBarId);
+  status_bar_ = MakeChild(frame_, STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId);
   return menu_bar_ && tool_bar_ && address_bar_ && rebar_ && explorer_area_ && document_area_ && status_bar_;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/com/type_info.h"
 #include "platform/web/browser/browser_frame.h"
 #include "platform/web/browser/web_browser_dispatch.h"
+#include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -182,6 +183,14 @@ std::string WebBrowser::RenderDocumentText() const {
     for (const ComPtr<WebBrowser>& frame : *frames_) text += Indented(frame->RenderDocumentText(), "  ");
   }
   return text;
+}
+
+void WebBrowser::PaintDocument(HDC dc, const RECT& area) const {
+  if (page_) {
+    page_->Paint(dc, area);
+  } else {
+    FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
+  }
 }
 
 void WebBrowser::SetStatusText(const std::string& text) {

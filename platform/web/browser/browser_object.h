@@ -42,6 +42,9 @@ class WebBrowser final : public ComObject<IWebBrowser2, IConnectionPointContaine
   void Shutdown();
   // The document's text as the document area shows it, frames included.
   std::string RenderDocumentText() const;
+  // Paints the document, frames included, into `area` of `dc`; only the page's white
+  // before a page is loaded.
+  void PaintDocument(HDC dc, const RECT& area) const;
   // Sets the status bar's text and fires StatusTextChange.
   void SetStatusText(const std::string& text);
 

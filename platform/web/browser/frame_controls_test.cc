@@ -8,7 +8,10 @@
 #include "platform/web/browser/rebar.h"
 #include "platform/web/browser/status_bar.h"
 #include "platform/win/automation/automation.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/window_picture.h"
 #include "platform/win/window.h"
+#include "testing/picture_probes.h"
 #include "testing/test_window.h"
 
 namespace {
@@ -109,6 +112,73 @@ TEST_F(FrameControlsTest, StatusBarKeepsItsText) {
   EXPECT_STREQ(text, "Opening page…");
   EXPECT_FALSE(SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("other part")));
   EXPECT_EQ(RenderWindow(status), "Status: Opening page…\n");
+}
+
+// A band's header shows its gripper and its title, left of the band's window, unless
+// its style leaves them out.
+TEST_F(FrameControlsTest, RebarPaintsEachBandsHeader) {
+  struct Case {
+    const char* name;
+    UINT style;
+    bool gripper;
+    bool title;
+  } cases[] = {
+      {"both", 0, true, true},
+      {"no gripper", RBBS_NOGRIPPER, false, true},
+      {"no title", RBBS_HIDETITLE, true, false},
+      {"neither", RBBS_NOGRIPPER | RBBS_HIDETITLE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND band = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 10, 10, parent_, nullptr, nullptr, nullptr);
+    REBARBANDINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_TEXT | RBBIM_STYLE;
+    info.fStyle = c.style;
+    info.hwndChild = band;
+    info.cyMinChild = 22;
+    char text[] = "Tavisko";
+    info.lpText = text;
+    ASSERT_TRUE(SendMessageA(rebar_, RB_INSERTBANDA, 0, reinterpret_cast<LPARAM>(&info)));
+    RECT at{};
+    GetWindowRect(band, &at);
+    MapWindowPoints(nullptr, rebar_, reinterpret_cast<POINT*>(&at), 2);
+    WindowPicture picture;
+    ASSERT_TRUE(PaintWindow(rebar_, &picture));
+    const COLORREF lit = GetSysColor(COLOR_BTNHIGHLIGHT);
+    EXPECT_EQ(picture_probes::CountColor(picture, {0, 0, 8, 22}, lit) > 20, c.gripper) << "the gripper's ridges";
+    const RECT title = picture_probes::InkBounds(picture, {c.gripper ? 8 : 0, 0, at.left, 22}, GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(title.right > title.left, c.title) << "the title";
+    EXPECT_EQ(at.left > 0, c.gripper || c.title) << "the band's window right of its header";
+    EXPECT_EQ(at.right, 400);
+    SendMessageA(rebar_, RB_DELETEBAND, 0, 0);
+    DestroyWindow(band);
+  }
+}
+
+// The text sits sunken in the bar's face; the grip shows only with SBARS_SIZEGRIP.
+TEST_F(FrameControlsTest, StatusBarPaintsItsTextAndGrip) {
+  for (DWORD grip : {DWORD{0}, SBARS_SIZEGRIP}) {
+    SCOPED_TRACE(grip ? "with grip" : "without grip");
+    HWND status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | grip, 0, 0, 400, 20, parent_,
+                                  nullptr, nullptr, nullptr);
+    SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("Done"));
+    WindowPicture done;
+    ASSERT_TRUE(PaintWindow(status, &done));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const RECT text = picture_probes::InkBounds(done, {3, 4, 380, 19}, face, 60);
+    EXPECT_GT(text.right - text.left, 10) << "the text";
+    EXPECT_LT(text.right, 60);
+    EXPECT_EQ(done.ColorAt(10, 2), GetSysColor(COLOR_BTNSHADOW)) << "the part's sunken edge";
+    const int corner = picture_probes::CountColor(done, {388, 8, 400, 20}, GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(corner > 10, grip != 0) << "the grip's ridges";
+    SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("Opening page http://example.test/"));
+    WindowPicture opening;
+    ASSERT_TRUE(PaintWindow(status, &opening));
+    EXPECT_GT(picture_probes::InkBounds(opening, {3, 4, 380, 19}, face, 60).right, text.right + 50)
+        << "the new text painted";
+    DestroyWindow(status);
+  }
 }
 
 // A bar placed in the area while it was hidden and empty-sized grows with the area

@@ -2,30 +2,57 @@
 
 #include <mutex>
 
+#include "platform/win/shell/paint.h"
+#include "platform/win/shell/system_info.h"
 #include "platform/win/window.h"
 
 namespace {
 
-using TextSource = std::function<std::string()>;
+// What the document area shows, as text and as a picture.
+struct DocumentSources {
+  std::function<std::string()> text;
+  std::function<void(HDC, const RECT&)> painter;
+};
 
-TextSource* SourceOf(HWND hwnd) { return reinterpret_cast<TextSource*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+DocumentSources* SourcesOf(HWND hwnd) {
+  return reinterpret_cast<DocumentSources*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+void PaintDocumentArea(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const DocumentSources* sources = SourcesOf(hwnd);
+  if (sources != nullptr && sources->painter) {
+    sources->painter(dc, client);
+  } else {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  }
+  EndPaint(hwnd, &ps);
+}
 
 LRESULT DocumentAreaProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TextSource));
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new DocumentSources));
       break;
     case WM_NCDESTROY:
-      delete SourceOf(hwnd);
+      delete SourcesOf(hwnd);
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       break;
+    case WM_PAINT:
+      PaintDocumentArea(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the painter fills the whole area
     case WM_TK_RENDERTEXT:
       if (lparam) {
-        TextSource* source = SourceOf(hwnd);
+        DocumentSources* sources = SourcesOf(hwnd);
         std::string* out = reinterpret_cast<std::string*>(lparam);
         *out += "Document:\n";
         // The page's lines sit one level below the area's own.
-        std::string text = *source ? (*source)() : std::string();
+        std::string text = sources->text ? sources->text() : std::string();
         for (size_t start = 0; start < text.size();) {
           size_t end = text.find('\n', start);
           if (end == std::string::npos) end = text.size();
@@ -75,5 +102,9 @@ void RegisterFramePaneClasses() {
 }
 
 void SetDocumentTextSource(HWND document_area, std::function<std::string()> source) {
-  if (TextSource* own = SourceOf(document_area)) *own = std::move(source);
+  if (DocumentSources* own = SourcesOf(document_area)) own->text = std::move(source);
+}
+
+void SetDocumentPainter(HWND document_area, std::function<void(HDC, const RECT&)> painter) {
+  if (DocumentSources* own = SourcesOf(document_area)) own->painter = std::move(painter);
 }

@@ -1,7 +1,7 @@
 // The page engine of this browser: pages fetched over HTTP through the window's internet
 // session (page_loader.h), parsed by gumbo into the document model, and served through the
 // document objects of platform/web/html. Images are fetched with the page so that the
-// cache holds them; frame elements reach their browsers through the document's frame hook.
+// cache holds them and the page shows them (page_images.h, page_painter.h); frame elements reach their browsers through the document's frame hook.
 // Everything runs on the window's thread (see page_engine.h).
 #pragma once
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/com/dispatch.h"
+#include "platform/win/shell/gdi.h"
 
 // What an engine tells the browser object while it navigates, on the window's thread.
 class NavigationProgress {
@@ -36,6 +37,9 @@ class EnginePage {
   virtual std::string Title() const = 0;
   // The body's text as the document area shows it, lines ending in LF or CR LF.
   virtual std::string Text() const = 0;
+  // Paints the page, the frames' content included, into `area` of `dc`: the picture of
+  // the document area.
+  virtual void Paint(HDC dc, const RECT& area) const = 0;
 
   // The page's frame and inline frame elements, in document order.
   virtual size_t FrameCount() const = 0;

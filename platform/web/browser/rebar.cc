@@ -1,15 +1,23 @@
 #include "platform/web/browser/rebar.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/win/shell/draw_controls.h"
+#include "platform/win/shell/paint.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
 
 namespace {
 
 constexpr int kDefaultBandHeight = 24;
+// A band's header, left of its window: the gripper, then the title with room around it.
+constexpr int kGripperWidth = 8;
+constexpr int kTitlePadding = 4;
 
 struct Band {
   UINT style = 0;
@@ -20,6 +28,7 @@ struct Band {
   UINT width = 0;
   UINT id = 0;
   LPARAM param = 0;
+  RECT row{};  // where the band lies in the rebar, header included; empty while hidden
 };
 
 struct Rebar {
@@ -62,21 +71,61 @@ void Fill(const Band& band, REBARBANDINFOA& info) {
   if (info.fMask & RBBIM_LPARAM) info.lParam = band.param;
 }
 
-// One band per row; a band's window fills its row.
+bool ShowsTitle(const Band& band) { return !band.text.empty() && (band.style & RBBS_HIDETITLE) == 0; }
+
+// The width of a band's header: the gripper unless RBBS_NOGRIPPER, the title unless
+// there is none or RBBS_HIDETITLE.
+int HeaderWidth(const Band& band) {
+  int width = (band.style & RBBS_NOGRIPPER) ? 0 : kGripperWidth;
+  if (ShowsTitle(band)) width += MeasureText(nullptr, band.text).cx + 2 * kTitlePadding;
+  return width;
+}
+
+// One band per row; a band's window fills its row right of the band's header.
 void Layout(HWND hwnd, Rebar& rebar) {
   RECT client{};
   GetClientRect(hwnd, &client);
   int y = 0;
-  for (const Band& band : rebar.bands) {
+  for (Band& band : rebar.bands) {
+    band.row = RECT{};
     bool shown = (band.style & RBBS_HIDDEN) == 0;
     if (band.child && IsWindow(band.child)) {
       ShowWindow(band.child, shown ? SW_SHOWNA : SW_HIDE);
       if (!shown) continue;
       int height = band.min_height ? static_cast<int>(band.min_height) : kDefaultBandHeight;
-      MoveWindow(band.child, 0, y, client.right - client.left, height, TRUE);
+      const int header = std::min<int>(HeaderWidth(band), client.right);
+      MoveWindow(band.child, header, y, client.right - header, height, TRUE);
+      band.row = {0, y, client.right, y + height};
       y += height;
     }
   }
+}
+
+// The face, then each shown band's header: a gripper of two raised ridges and the title.
+void Paint(HWND hwnd, const Rebar& rebar) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  for (const Band& band : rebar.bands) {
+    if (band.row.bottom <= band.row.top) continue;
+    int x = band.row.left;
+    if (!(band.style & RBBS_NOGRIPPER)) {
+      for (int ridge : {2, 5}) {
+        RECT r{x + ridge, band.row.top + 2, x + ridge + 3, band.row.bottom - 2};
+        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+      }
+      x += kGripperWidth;
+    }
+    if (ShowsTitle(band)) {
+      RECT title{x + kTitlePadding, band.row.top, x + HeaderWidth(band), band.row.bottom};
+      DrawTextA(dc, band.text.c_str(), -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+  EndPaint(hwnd, &ps);
 }
 
 bool InRange(const Rebar& rebar, WPARAM index) { return index < rebar.bands.size(); }
@@ -94,6 +143,11 @@ LRESULT RebarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       if (rebar) Layout(hwnd, *rebar);
       break;
+    case WM_PAINT:
+      Paint(hwnd, *rebar);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills the whole face
     case RB_INSERTBANDA: {
       auto* info = reinterpret_cast<const REBARBANDINFOA*>(lparam);
       if (!Valid(info)) return FALSE;

@@ -4,7 +4,10 @@
 // control answers the ones band hosting needs: RB_INSERTBANDA, RB_DELETEBAND,
 // RB_GETBANDCOUNT, RB_SHOWBAND, RB_GETBANDINFOA, RB_SETBANDINFOA and RB_IDTOINDEX.
 // Deleting a band destroys nothing: its window stays its owner's. Bands are laid out one
-// per row, top to bottom, and the rebar is as high as its visible bands.
+// per row, top to bottom, and the rebar is as high as its visible bands. Each band
+// starts with its header (a gripper unless RBBS_NOGRIPPER, its title unless
+// RBBS_HIDETITLE or untitled), which the rebar paints; the band's window fills the
+// rest of the row.
 #pragma once
 
 #include "platform/web/host/rebar_messages.h"

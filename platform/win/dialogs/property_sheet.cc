@@ -9,6 +9,10 @@
 
 #include "platform/win/dialogs/button.h"
 #include "platform/win/dialogs/control_util.h"
+#include "platform/win/shell/draw_controls.h"
+#include "platform/win/shell/paint.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
 
 // A page handle owns its copy of the description, with whatever the caller put after it.
@@ -20,6 +24,8 @@ struct PSP {
 namespace {
 
 constexpr int kMargin = 7, kTabHeight = 14, kButtonWidth = 50, kButtonHeight = 14;
+// Pixels: the room beside a tab's title, and how much higher the current tab stands.
+constexpr int kTabPadding = 6, kTabRise = 2;
 
 std::mutex& PagesMutex() {
   static std::mutex* mutex = new std::mutex;
@@ -96,6 +102,7 @@ bool SetCurrent(Sheet* sheet, int index) {
   HWND page = sheet->pages[static_cast<size_t>(index)].hwnd;
   Notify(sheet, page, PSN_SETACTIVE, 0);
   ShowWindow(page, SW_SHOW);
+  InvalidateRect(sheet->hwnd, nullptr, TRUE);
   HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
   if (first != nullptr) SetFocus(first);
   return true;
@@ -137,6 +144,81 @@ int IndexOfWindow(const Sheet* sheet, HWND page) {
 int IndexOfHandle(const Sheet* sheet, HPROPSHEETPAGE handle) {
   for (size_t i = 0; i < sheet->pages.size(); ++i) {
     if (sheet->pages[i].handle == handle) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Where the tabs and the panel holding the pages lie, in the sheet's client pixels.
+struct TabRow {
+  std::vector<RECT> tabs;  // each tab at its full (current) height
+  RECT panel;              // the raised panel below the tabs, around the page
+};
+
+TabRow LayOutTabs(const Sheet* sheet) {
+  RECT row{kMargin, kMargin, kMargin, kMargin + kTabHeight};
+  MapDialogRect(sheet->hwnd, &row);
+  RECT client;
+  GetClientRect(sheet->hwnd, &client);
+  TabRow layout;
+  int page_bottom = row.bottom;
+  for (const SheetPage& page : sheet->pages) {
+    if (page.hwnd == nullptr) continue;
+    RECT r;
+    GetWindowRect(page.hwnd, &r);
+    MapWindowPoints(nullptr, sheet->hwnd, reinterpret_cast<POINT*>(&r), 2);
+    page_bottom = std::max<int>(page_bottom, r.bottom);
+  }
+  layout.panel = {row.left - 2, row.bottom, client.right - row.left + 2, page_bottom + 2};
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(sheet->hwnd, WM_GETFONT, 0, 0));
+  LONG x = row.left;
+  for (const SheetPage& page : sheet->pages) {
+    const LONG width = MeasureText(font, page.title).cx + 2 * kTabPadding;
+    layout.tabs.push_back({x, row.top, x + width, row.bottom});
+    x += width;
+  }
+  return layout;
+}
+
+// The panel, then the tabs: the others lower and behind, the current one standing out
+// and open into the panel.
+void PaintTabs(const Sheet* sheet) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(sheet->hwnd, &ps);
+  const TabRow layout = LayOutTabs(sheet);
+  RECT panel = layout.panel;
+  DrawEdge(dc, &panel, EDGE_RAISED, BF_RECT);
+  HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(sheet->hwnd, WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  // The current tab last, over its neighbours' edges.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < layout.tabs.size(); ++i) {
+    if (static_cast<int>(i) != sheet->current) order.push_back(i);
+  }
+  if (sheet->current >= 0) order.push_back(static_cast<size_t>(sheet->current));
+  for (size_t i : order) {
+    const bool current = static_cast<int>(i) == sheet->current;
+    RECT tab = layout.tabs[i];
+    if (current) {
+      InflateRect(&tab, 2, 0);
+      tab.top -= kTabRise;
+      tab.bottom += 2;  // over the panel's top edge
+    }
+    RECT face = tab;
+    DrawEdge(dc, &face, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_MIDDLE | BF_ADJUST);
+    RECT text{tab.left, tab.top, tab.right, layout.tabs[i].bottom};
+    DrawTextA(dc, sheet->pages[i].title.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  SelectObject(dc, old_font);
+  EndPaint(sheet->hwnd, &ps);
+}
+
+// The tab under a click at `at`, or -1.
+int TabAt(const Sheet* sheet, POINT at) {
+  const TabRow layout = LayOutTabs(sheet);
+  for (size_t i = 0; i < layout.tabs.size(); ++i) {
+    const RECT& r = layout.tabs[i];
+    if (at.x >= r.left && at.x < r.right && at.y >= r.top - kTabRise && at.y < r.bottom) return static_cast<int>(i);
   }
   return -1;
 }
@@ -196,6 +278,14 @@ INT_PTR SheetProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         default:
           return FALSE;
       }
+    case WM_PAINT:
+      PaintTabs(sheet);
+      return TRUE;
+    case WM_LBUTTONDOWN: {
+      const int tab = TabAt(sheet, {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+      if (tab >= 0) SetCurrent(sheet, tab);
+      return TRUE;
+    }
     case PSM_SETCURSEL: {
       auto handle = reinterpret_cast<HPROPSHEETPAGE>(lparam);
       int index = handle != nullptr ? IndexOfHandle(sheet, handle) : static_cast<int>(wparam);

@@ -2,8 +2,9 @@
 // Cancel (and Apply unless PSH_NOAPPLYNOW) and one child dialog per page, created from
 // the page's template the first time the page is shown (WS_CHILD | DS_CONTROL, with
 // WM_INITDIALOG's lParam pointing to the sheet's copy of the PROPSHEETPAGEA). There is
-// no tab control window: the sheet lists its tab titles in its text rendering and a
-// tab is chosen with PSM_SETCURSEL, as a click on it would.
+// no tab control window: the sheet paints its row of tabs itself (the current one
+// raised and open into the panel around the page), lists the tab titles in its text
+// rendering, and a tab is chosen with a click on it or with PSM_SETCURSEL.
 //
 // Page changes: PSN_KILLACTIVE to the page being left (a page that answers TRUE in
 // DWLP_MSGRESULT stays), then the new page is shown and gets PSN_SETACTIVE. OK: the

@@ -7,6 +7,8 @@
 
 #include "platform/win/dialogs/button.h"
 #include "platform/win/dialogs/test_support.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/window_picture.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -108,6 +110,42 @@ TEST_F(PropertySheetTest, OpensOnStartPageAndAppliesCreatedPagesOnOk) {
   // Pages never shown are never created, so they get no PSN_APPLY.
   EXPECT_EQ(events, (std::vector<std::string>{"1:init", "1:setactive", "1:killactive", "1:apply"}));
   EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));
+}
+
+// The tab row is painted with the current tab standing above the others; a click on a
+// tab chooses its page, and the picture follows.
+TEST_F(PropertySheetTest, TabsShowTheCurrentPageAndAClickChoosesOne) {
+  ScopedModalHook hook([&](HWND sheet) {
+    RECT row{7, 7, 7, 21};  // the sheet's margin and tab height, in dialog units
+    MapDialogRect(sheet, &row);
+    // The span of the raised top line of the current tab, which stands 2 pixels higher.
+    auto current_tab = [&] {
+      WindowPicture picture;
+      EXPECT_TRUE(PaintWindow(sheet, &picture));
+      const COLORREF lit = GetSysColor(COLOR_BTNHIGHLIGHT);
+      const int y = row.top - 2 + 1;  // below the outer edge line, the inner lit one
+      int left = -1, right = -1;
+      for (int x = 0; x < picture.width; ++x) {
+        if (picture.ColorAt(x, y) != lit) continue;
+        if (left < 0) left = x;
+        right = x + 1;
+      }
+      return std::pair<int, int>{left, right};
+    };
+    const auto [second_left, second_right] = current_tab();
+    EXPECT_GT(second_left, row.left + 10) << "the second tab is current, right of the first";
+    EXPECT_GT(second_right, second_left + 10);
+    SendMessageA(sheet, WM_LBUTTONDOWN, 0, MAKELPARAM(row.left + 4, row.top + 6));
+    EXPECT_EQ(SendMessageA(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(PropSheet_GetCurrentPageHwnd(sheet)), 0), 0);
+    const auto [first_left, first_right] = current_tab();
+    EXPECT_LE(first_left, row.left) << "now the first tab stands out";
+    EXPECT_LE(first_right, second_left + 2);
+    SendMessageA(sheet, WM_LBUTTONDOWN, 0, MAKELPARAM(row.left + 4, row.bottom + 30));
+    EXPECT_EQ(SendMessageA(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(PropSheet_GetCurrentPageHwnd(sheet)), 0), 0)
+        << "a click below the tabs chooses none";
+    PostMessageA(GetDlgItem(sheet, IDCANCEL), BM_CLICK, 0, 0);
+  });
+  EXPECT_EQ(PropertySheetA(&header_), 0);
 }
 
 TEST_F(PropertySheetTest, KillActiveCanKeepThePageAndApplyCanRefuse) {

@@ -251,6 +251,57 @@ TEST(WindowPictureTest, PngIsValidAndOfTheWindowsSize) {
   DestroyWindow(top);
 }
 
+// A top-level window with a caption is pictured inside its caption and border; its own
+// painting (which tries to fill far beyond its client area) stays inside them.
+TEST(WindowPictureTest, CaptionedWindowsShowTheirFrameAroundTheClientArea) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int border;  // 0: no frame drawn
+  } cases[] = {
+      {"resizable", WS_OVERLAPPEDWINDOW, 4},
+      {"dialog frame", WS_CAPTION | WS_SYSMENU, 3},
+      {"no caption", WS_POPUP | WS_BORDER, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = CreateSpilling(nullptr, kBlue, {0, 0, 60, 40}, c.style);
+    HWND other = CreateSpilling(nullptr, kRed, {0, 0, 10, 10}, c.style);
+    SetWindowTextA(top, "Title");
+    SetActiveWindow(top);
+    ASSERT_EQ(GetForegroundWindow(), top);
+    WindowPicture active;
+    ASSERT_TRUE(PaintWindow(top, &active, PictureFrame::kWithFrame));
+    const int caption = c.border > 0 ? GetSystemMetrics(SM_CYCAPTION) : 0;
+    EXPECT_EQ(active.width, 60 + 2 * c.border);
+    EXPECT_EQ(active.height, 40 + 2 * c.border + caption);
+    EXPECT_EQ(active.client.x, c.border);
+    EXPECT_EQ(active.client.y, c.border + caption);
+    EXPECT_EQ(CountColor(active, WholePicture(active), kBlue), 60 * 40) << "the client area, and only it";
+    if (c.border > 0) {
+      EXPECT_EQ(active.ColorAt(1, 1), GetSysColor(COLOR_BTNHIGHLIGHT)) << "a raised border";
+      EXPECT_EQ(active.ColorAt(active.width - 1, active.height - 1), GetSysColor(COLOR_3DDKSHADOW));
+      // The caption's gradient starts in the caption colour.
+      EXPECT_TRUE(picture_probes::Near(active.ColorAt(c.border, c.border), GetSysColor(COLOR_ACTIVECAPTION), 3));
+      const RECT bar{c.border, c.border, active.width - c.border, c.border + caption - 1};
+      EXPECT_GT(CountColor(active, {bar.left, bar.top, bar.left + 40, bar.bottom}, GetSysColor(COLOR_CAPTIONTEXT), 60), 5)
+          << "the title";
+      EXPECT_GT(CountColor(active, {bar.right - 20, bar.top, bar.right, bar.bottom}, GetSysColor(COLOR_BTNFACE)), 20)
+          << "the close button";
+      SetActiveWindow(other);
+      WindowPicture inactive;
+      ASSERT_TRUE(PaintWindow(top, &inactive, PictureFrame::kWithFrame));
+      EXPECT_TRUE(picture_probes::Near(inactive.ColorAt(c.border, c.border), GetSysColor(COLOR_INACTIVECAPTION), 3));
+    }
+    WindowPicture client_only;
+    ASSERT_TRUE(PaintWindow(top, &client_only));
+    EXPECT_EQ(client_only.width, 60);
+    EXPECT_EQ(client_only.client.y, 0);
+    DestroyWindow(other);
+    DestroyWindow(top);
+  }
+}
+
 // A window that writes its text at (2, 2) in the default GUI font.
 LRESULT CALLBACK TextProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wparam, lparam);

@@ -92,6 +92,8 @@ int GetSystemMetrics(int index) {
     case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
     case SM_CXICON:
     case SM_CYICON: return 32;
     case SM_CYMENU: return 19;

@@ -6,6 +6,7 @@
 
 #include "platform/win/shell/gdi_surfaces.h"
 #include "platform/win/shell/system_info.h"
+#include "platform/win/shell/window_frame.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -60,8 +61,9 @@ std::mutex& PictureMutex() {
   return *mutex;
 }
 
-// The painted window as a new image surface, or null (with the error set).
-cairo_surface_t* Paint(HWND window) {
+// The painted window as a new image surface, or null (with the error set); *client
+// (optional) receives where the client area starts in it.
+cairo_surface_t* Paint(HWND window, PictureFrame frame, POINT* client_origin = nullptr) {
   RECT client;
   if (!IsWindow(window) || !GetClientRect(window, &client)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -71,8 +73,12 @@ cairo_surface_t* Paint(HWND window) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, client.right, client.bottom);
+  const RECT margins = frame == PictureFrame::kWithFrame ? tkframe::FrameMargins(window) : RECT{};
+  const RECT whole{0, 0, margins.left + client.right + margins.right,
+                   margins.top + client.bottom + margins.bottom};
+  const POINT origin{margins.left, margins.top};
+  if (client_origin != nullptr) *client_origin = origin;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole.right, whole.bottom);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -84,7 +90,13 @@ cairo_surface_t* Paint(HWND window) {
   cairo_destroy(background);
   {
     std::lock_guard lock(PictureMutex());
-    PaintTree(surface, window, {0, 0}, client);
+    if (origin.x != 0 || origin.y != 0) {
+      HDC dc = tkgdi::CreateTargetDc(window, surface, {0, 0}, whole);
+      tkframe::PaintFrame(dc, window, whole);
+      ReleaseDC(window, dc);
+    }
+    PaintTree(surface, window, origin,
+              {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom});
   }
   cairo_surface_flush(surface);
   return surface;
@@ -108,12 +120,12 @@ BYTE WindowPicture::AlphaAt(int x, int y) const {
   return static_cast<BYTE>(pixels[static_cast<size_t>(y) * width + x] >> 24);
 }
 
-BOOL PaintWindow(HWND window, WindowPicture* picture) {
+BOOL PaintWindow(HWND window, WindowPicture* picture, PictureFrame frame) {
   if (picture == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  cairo_surface_t* surface = Paint(window);
+  cairo_surface_t* surface = Paint(window, frame, &picture->client);
   if (surface == nullptr) return FALSE;
   picture->width = cairo_image_surface_get_width(surface);
   picture->height = cairo_image_surface_get_height(surface);
@@ -129,7 +141,7 @@ BOOL PaintWindow(HWND window, WindowPicture* picture) {
 }
 
 BOOL WriteWindowPicture(HWND window, const std::string& path) {
-  cairo_surface_t* surface = Paint(window);
+  cairo_surface_t* surface = Paint(window, PictureFrame::kWithFrame);
   if (surface == nullptr) return FALSE;
   cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
