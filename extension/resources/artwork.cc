@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "artwork_sources.h"  // generated from art/ by embed_artwork.cmake
+#include "artwork_sources.h"  // generated from art/ by cmake/embed_svg.cmake
 #include "extension/resources/database_dialogs.h"
 #include "extension/resources/icon_ids.h"
 #include "platform/base/last_error.h"
@@ -65,10 +65,10 @@ BOOL RegisterArtwork(HINSTANCE module) {
   BOOL all = TRUE;
   DWORD first_error = ERROR_SUCCESS;
   for (const Artwork& art : kArtwork) {
-    const BOOL registered =
-        art.kind == ArtworkKind::kIcon
-            ? RegisterIconResource(module, art.id, art.source->width)
-            : RegisterBitmapResource(module, art.id, art.source->width, art.source->height, art.bitsPerPixel);
+    const BOOL registered = art.kind == ArtworkKind::kIcon
+                                ? RegisterIconResourceSvg(module, art.id, art.source->svg, art.source->width)
+                                : RegisterBitmapResourceSvg(module, art.id, art.source->svg, art.source->width,
+                                                            art.source->height, art.bitsPerPixel, art.transparent);
     if (!registered && all) {
       all = FALSE;
       first_error = GetLastError();

@@ -3,8 +3,8 @@
 // extension/resources/art and embedded at build time; its size in pixels is the
 // width and height the file gives itself (one unit of the drawing is one pixel).
 //
-// The window system's bitmaps and icons are shapes; RegisterArtwork gives them the
-// shapes of the artwork, and the SVG text is here for whatever paints them.
+// RegisterArtwork turns the drawings into the module's bitmap and icon resources, with
+// their pixels, when the module registers its artwork.
 // Everything here is constant and may be used from any thread.
 #pragma once
 
@@ -62,9 +62,10 @@ std::span<const Artwork> ArtworkTable();
 // The picture of resource `id`, or null when the module has none.
 const Artwork* FindArtwork(int id);
 
-// Registers every picture of the table as a resource of `module` with its artwork's
-// size and depth (RegisterBitmapResource, RegisterIconResource), replacing earlier
-// registrations of the same ids. Registering again gives the same shapes, so pictures
-// loaded before keep theirs. FALSE, with the last error of the first registration
+// Registers every picture of the table as a resource of `module` drawn from its
+// artwork at its size and depth (RegisterBitmapResourceSvg, RegisterIconResourceSvg),
+// replacing earlier registrations of the same ids. Registering again keeps the
+// resources as they are: pictures loaded before stay the ones loaded now, and the
+// drawings are turned into pixels once per module. FALSE, with the last error of the first registration
 // that failed, when one fails; the others are still registered.
 BOOL RegisterArtwork(HINSTANCE module);

@@ -12,6 +12,7 @@
 #include "extension/resources/icon_ids.h"
 #include "platform/win/toolbar/bitmap.h"
 #include "platform/win/toolbar/image_list.h"
+#include "testing/picture_probes.h"
 
 namespace {
 
@@ -163,6 +164,44 @@ TEST(ArtworkTest, ARegisteredModuleLoadsEachPictureAtItsSize) {
   ImageList_AddMasked(masked, LoadBitmapA(ArtworkModule(), MAKEINTRESOURCEA(kToolbarStrip8BitId)),
                       kToolbarStripTransparent);
   EXPECT_EQ(ImageList_GetImageCount(masked), 16);
+  ImageList_Destroy(masked);
+}
+
+// The toolbar's two strips as its image lists draw them over white: the 8-bit form
+// draws the cells the alpha form draws, in its colours where it covers at least half,
+// and never shows its transparent colour.
+TEST(ArtworkTest, BothFormsOfTheStripDrawTheSamePictures) {
+  ASSERT_TRUE(RegisterArtwork(ArtworkModule()));
+  HIMAGELIST alpha = ImageList_LoadImageA(ArtworkModule(), MAKEINTRESOURCEA(kToolbarStripAlphaId), kToolbarCellSize,
+                                          0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  HIMAGELIST masked = ImageList_Create(kToolbarCellSize, kToolbarCellSize, ILC_COLORDDB | ILC_MASK, 12, 1);
+  ImageList_AddMasked(masked, LoadBitmapA(ArtworkModule(), MAKEINTRESOURCEA(kToolbarStrip8BitId)),
+                      kToolbarStripTransparent);
+  constexpr COLORREF kWhite = RGB(255, 255, 255);
+  for (int cell = 0; cell < 16; ++cell) {
+    SCOPED_TRACE(cell);
+    picture_probes::Canvas smooth(16, 16), keyed(16, 16);
+    ASSERT_TRUE(ImageList_Draw(alpha, cell, smooth.dc(), 0, 0, ILD_TRANSPARENT));
+    ASSERT_TRUE(ImageList_Draw(masked, cell, keyed.dc(), 0, 0, ILD_TRANSPARENT));
+    int smooth_ink = 0, keyed_ink = 0;
+    for (int y = 0; y < kToolbarCellSize; ++y) {
+      for (int x = 0; x < kToolbarCellSize; ++x) {
+        const COLORREF keyed_color = GetPixel(keyed.dc(), x, y);
+        EXPECT_NE(keyed_color, kToolbarStripTransparent) << x << "," << y;
+        if (GetPixel(smooth.dc(), x, y) != kWhite) ++smooth_ink;
+        if (keyed_color == kWhite) continue;
+        ++keyed_ink;
+        // Laid over the transparent colour instead of white: a little darker at most.
+        EXPECT_TRUE(picture_probes::Near(keyed_color, GetPixel(smooth.dc(), x, y), 20)) << x << "," << y;
+      }
+    }
+    if (smooth_ink == 0) {
+      EXPECT_EQ(keyed_ink, 0) << "a cell without a picture stays empty";
+    } else {
+      EXPECT_GT(keyed_ink, smooth_ink / 2);
+    }
+  }
+  ImageList_Destroy(alpha);
   ImageList_Destroy(masked);
 }
 

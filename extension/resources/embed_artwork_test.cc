@@ -1,4 +1,4 @@
-// The artwork's embedding (embed_artwork.cmake) run as the build runs it, over a folder
+// The artwork's embedding (cmake/embed_svg.cmake) run as the build runs it, over a folder
 // holding one SVG file written for each case.
 #include <filesystem>
 #include <fstream>
@@ -47,7 +47,8 @@ TEST_P(EmbedArtworkTest, EmbedsDrawingsOfWholePixelsAndRefusesOthers) {
   const std::string header = folder.path() + "/artwork_sources.h";
 
   const ProgramOutcome run =
-      RunProgram(CMAKE_PROGRAM, {"-DART=" + art.string(), "-DOUTPUT=" + header, "-P", EMBED_ARTWORK});
+      RunProgram(CMAKE_PROGRAM, {"-DART=" + art.string(), "-DOUTPUT=" + header, "-DINCLUDE=extension/resources/artwork.h",
+                                 "-DTYPE=ArtworkSource", "-P", EMBED_ARTWORK});
   if (!c.accepted) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("a_b.svg"), std::string::npos) << run.err;
@@ -60,6 +61,7 @@ TEST_P(EmbedArtworkTest, EmbedsDrawingsOfWholePixelsAndRefusesOthers) {
   text << std::ifstream(header).rdbuf();
   const std::string constant = "inline constexpr ArtworkSource kABSvg{\"a_b.svg\", R\"svg(" + c.svg + ")svg\"" + c.result;
   EXPECT_NE(text.str().find(constant), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("#include \"extension/resources/artwork.h\"\n"), std::string::npos) << text.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(

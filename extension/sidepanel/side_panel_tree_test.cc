@@ -3,6 +3,8 @@
 // the band's reflector does; changes come from another client on another thread.
 #include "extension/sidepanel/side_panel_tree.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "extension/settings/settings_table.h"
@@ -15,6 +17,8 @@
 #include "platform/win/shell/global_memory.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/shell/text_measure.h"
+#include "platform/win/shell/window_picture.h"
+#include "testing/picture_probes.h"
 
 namespace {
 
@@ -72,6 +76,29 @@ TEST_F(SidePanelTreeTest, TheWindowAndItsImageListAreThePanels) {
   EXPECT_EQ(panel_->node_count(), 0u);
   ASSERT_NE(panel_->Create(parent_), nullptr);
   EXPECT_EQ(ImageList_GetImageCount(panel_->images()), 11);
+}
+
+// Each row of the painted tree shows its own icon of the artwork, and no other.
+TEST_F(SidePanelTreeTest, EachRowShowsItsIcon) {
+  LogIn(true);
+  ASSERT_NE(MakePanel(), nullptr);
+  MoveWindow(tree(), 0, 0, 300, 400, FALSE);
+  SendMessageA(tree(), TVM_SELECTITEM, TVGN_CARET, 0);  // a selected row's icon is tinted
+  WindowPicture picture;
+  ASSERT_TRUE(PaintWindow(tree(), &picture));
+  const int count = ImageList_GetImageCount(panel_->images());
+  std::set<int> shown;
+  for (const TreeItemState& item : automation_.TreeItems(tree())) {
+    RECT row{};
+    *reinterpret_cast<HTREEITEM*>(&row) = item.item;
+    if (!SendMessageA(tree(), TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row))) continue;  // not shown
+    SCOPED_TRACE(item.label);
+    const COLORREF ground = GetSysColor(COLOR_WINDOW);
+    EXPECT_TRUE(picture_probes::ShowsImage(picture, row, panel_->images(), item.image, ground)) << item.image;
+    EXPECT_FALSE(picture_probes::ShowsImage(picture, row, panel_->images(), (item.image + 1) % count, ground));
+    shown.insert(item.image);
+  }
+  EXPECT_GE(shown.size(), 4u) << "rows of several kinds";
 }
 
 // Both branches with their kinds, images and order; the owner line first; Web Forms

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "extension/settings/settings_test_support.h"
 #include "extension/toolbar/toolbar_buttons.h"
 #include "platform/win/automation/automation.h"
+#include "platform/win/shell/system_info.h"
+#include "platform/win/shell/window_picture.h"
 #include "platform/win/window.h"
+#include "testing/picture_probes.h"
 #include "testing/test_home.h"
 #include "testing/test_window.h"
 
@@ -329,6 +333,31 @@ TEST(FindRebarTest, DirectChildFirstThenDepthFirst) {
   HWND direct = child(frame, "ReBarWindow32");
   EXPECT_EQ(FindRebar(frame), direct);
   DestroyWindow(frame);
+}
+
+// Each button of the painted toolbar shows its own picture of the artwork's strip.
+TEST_F(ToolbarCtrlTest, EachButtonShowsItsPictureOfTheStrip) {
+  HWND window = Create();
+  ASSERT_NE(window, nullptr);
+  MoveWindow(window, 0, 0, 800, 40, FALSE);  // as its band sizes it
+  auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(window, TB_GETIMAGELIST, 0, 0));
+  WindowPicture picture;
+  ASSERT_TRUE(PaintWindow(window, &picture));
+  const LRESULT count = SendMessageA(window, TB_BUTTONCOUNT, 0, 0);
+  std::set<int> shown;
+  for (LRESULT i = 0; i < count; ++i) {
+    TBBUTTON32 record{};
+    ASSERT_TRUE(SendMessageA(window, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&record)));
+    if (record.idCommand == 0 || record.iBitmap < 0) continue;
+    SCOPED_TRACE(record.idCommand);
+    RECT item{};
+    if (!SendMessageA(window, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item))) continue;  // hidden
+    EXPECT_TRUE(picture_probes::ShowsImage(picture, item, images, record.iBitmap, GetSysColor(COLOR_BTNFACE))) << "picture " << record.iBitmap;
+    const int other = (record.iBitmap + 1) % ImageList_GetImageCount(images);
+    EXPECT_FALSE(picture_probes::ShowsImage(picture, item, images, other, GetSysColor(COLOR_BTNFACE))) << "not picture " << other;
+    shown.insert(record.iBitmap);
+  }
+  EXPECT_GE(shown.size(), 1u);
 }
 
 }  // namespace

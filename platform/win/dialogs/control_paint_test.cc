@@ -12,6 +12,8 @@
 #include "platform/win/shell/system_info.h"
 #include "platform/win/shell/text_measure.h"
 #include "platform/win/shell/window_picture.h"
+#include "platform/win/toolbar/bitmap.h"
+#include "platform/win/toolbar/image_list.h"
 #include "testing/picture_probes.h"
 #include "testing/test_window.h"
 
@@ -243,6 +245,38 @@ TEST_F(ControlPictureTest, LinkTextIsInTheLinkColourOnlyWhereTheLinkIs) {
   EXPECT_GT(CountColor(picture, {10 + plain_width, 10, 230, 30}, hot, 30), 10);
   EXPECT_GT(CountColor(picture, {10, 10, 10 + plain_width, 30}, GetSysColor(COLOR_WINDOWTEXT), 40), 5);
   DestroyWindow(link);
+}
+
+// A picture named "#N" shows resource N of the module that created it: a bitmap as
+// it is, an icon blended over the control's background; the same name from another
+// module shows nothing.
+TEST_F(ControlPictureTest, PicturesNamedByIdShowTheirModulesResource) {
+  HINSTANCE module = reinterpret_cast<HINSTANCE>(uintptr_t{0x6100});
+  constexpr char kSquare[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" viewBox="0 0 8 8">
+  <rect width="8" height="8" fill="#c80000"/></svg>)";
+  constexpr char kFaint[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" viewBox="0 0 8 8">
+  <rect width="8" height="8" fill="#0000ff" fill-opacity="0.5"/></svg>)";
+  ASSERT_TRUE(RegisterBitmapResourceSvg(module, 41, kSquare, 8, 8, 24, CLR_NONE));
+  ASSERT_TRUE(RegisterIconResourceSvg(module, 42, kFaint, 8));
+  auto add = [&](DWORD style, const char* name, HINSTANCE from, int x) {
+    return CreateWindowExA(0, WC_STATICA, name, WS_CHILD | WS_VISIBLE | style, x, 10, 20, 20, parent_, nullptr,
+                           from, nullptr);
+  };
+  HWND bitmap = add(SS_BITMAP, "#41", module, 10);
+  HWND icon = add(SS_ICON, "#42", module, 40);
+  add(SS_BITMAP, "#41", nullptr, 70);
+  add(SS_ICON, "#4x", module, 100);
+  EXPECT_EQ(SendMessageA(bitmap, STM_GETIMAGE, IMAGE_BITMAP, 0),
+            reinterpret_cast<LRESULT>(LoadBitmapA(module, MAKEINTRESOURCEA(41))));
+  EXPECT_NE(SendMessageA(icon, STM_GETICON, 0, 0), 0);
+
+  const WindowPicture picture = Picture();
+  EXPECT_EQ(CountColor(picture, {10, 10, 30, 30}, RGB(200, 0, 0)), 64) << "the whole bitmap at the corner";
+  const COLORREF ground = picture.ColorAt(59, 29);
+  const COLORREF blended = RGB(GetRValue(ground) / 2, GetGValue(ground) / 2, (GetBValue(ground) + 255) / 2);
+  EXPECT_EQ(CountColor(picture, {40, 10, 60, 30}, blended, 2), 64) << std::hex << picture.ColorAt(40, 10);
+  EXPECT_EQ(CountColor(picture, {70, 10, 90, 30}, ground), 20 * 20) << "nothing from another module";
+  EXPECT_EQ(CountColor(picture, {100, 10, 120, 30}, ground), 20 * 20) << "nothing for a name that is no id";
 }
 
 }  // namespace

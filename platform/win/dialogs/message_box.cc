@@ -7,6 +7,7 @@
 
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/static_control.h"
+#include "platform/win/toolbar/bitmap.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -47,6 +48,20 @@ const char* IconName(UINT type) {
       return "information";
     default:
       return nullptr;
+  }
+}
+
+// The window system's icon of the sign `IconName` names.
+LPCSTR SystemIcon(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+      return IDI_ERROR;
+    case MB_ICONQUESTION:
+      return IDI_QUESTION;
+    case MB_ICONWARNING:
+      return IDI_WARNING;
+    default:
+      return IDI_INFORMATION;
   }
 }
 
@@ -93,6 +108,9 @@ INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_INITDIALOG: {
       UINT type = static_cast<UINT>(lparam);
       SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(type));
+      if (HWND sign = GetDlgItem(dialog, kMessageBoxIconId)) {
+        SendMessageA(sign, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, SystemIcon(type))), 0);
+      }
       std::vector<Answer> answers = Answers(type);
       size_t index = std::min<size_t>((type & MB_DEFMASK) >> 8, answers.size() - 1);
       int default_id = answers[index].id;

@@ -8,7 +8,9 @@
 #include "platform/win/dialogs/button.h"
 #include "platform/win/dialogs/dialog.h"
 #include "platform/win/dialogs/test_support.h"
+#include "platform/win/shell/window_picture.h"
 #include "platform/win/window.h"
+#include "testing/picture_probes.h"
 
 namespace {
 
@@ -92,6 +94,36 @@ TEST(MessageBoxOwnerTest, BadOwnerFailsAndNullCaptionIsError) {
   });
   EXPECT_EQ(MessageBoxA(GetDesktopWindow(), "x", nullptr, MB_OK), IDOK);
   EXPECT_EQ(title, "Error");
+}
+
+// Each sign shows the window system's own picture of it in the box.
+TEST(MessageBoxSignTest, TheIconShowsTheSignsPicture) {
+  struct Case {
+    UINT type;
+    COLORREF ground;  // the colour most of the sign is painted in
+  } cases[] = {
+      {MB_ICONERROR, RGB(0xd2, 0x3a, 0x2e)},
+      {MB_ICONQUESTION, RGB(0x3b, 0x78, 0xc4)},
+      {MB_ICONWARNING, RGB(0xf2, 0xc2, 0x30)},
+      {MB_ICONINFORMATION, RGB(0x4a, 0x90, 0xd9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    int sign_pixels = 0, other_grounds = 0;
+    ScopedModalHook hook([&](HWND box) {
+      WindowPicture picture;
+      ASSERT_TRUE(PaintWindow(GetDlgItem(box, kMessageBoxIconId), &picture));
+      const RECT all = picture_probes::WholePicture(picture);
+      sign_pixels = picture_probes::CountColor(picture, all, c.ground, 4);
+      for (const Case& other : cases) {
+        if (other.type != c.type) other_grounds += picture_probes::CountColor(picture, all, other.ground, 4);
+      }
+      PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "The password entered is invalid.", "Tavisko Error", MB_OK | c.type), IDOK);
+    EXPECT_GT(sign_pixels, 200) << "most of a 32 by 32 sign";
+    EXPECT_LT(other_grounds, 20);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/win/dialogs/static_control.h"
 
+#include <charconv>
 #include <string>
 
 #include "platform/win/dialogs/control_classes.h"
@@ -9,6 +10,7 @@
 #include "platform/win/shell/draw_controls.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/shell/text_measure.h"
+#include "platform/win/toolbar/bitmap.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -47,20 +49,50 @@ LRESULT SetImage(HWND hwnd, StaticModel* m, WPARAM type, HANDLE image) {
   return reinterpret_cast<LRESULT>(previous);
 }
 
-// A bitmap with pixels at the top-left corner (centred with SS_CENTERIMAGE).
+// Where a picture of `width` by `height` goes: the top-left corner, or centred with
+// SS_CENTERIMAGE.
+POINT PicturePlace(HWND hwnd, const RECT& client, LONG width, LONG height) {
+  POINT place{client.left, client.top};
+  if (GetWindowLongPtrA(hwnd, GWL_STYLE) & SS_CENTERIMAGE) {
+    place.x += (client.right - client.left - width) / 2;
+    place.y += (client.bottom - client.top - height) / 2;
+  }
+  return place;
+}
+
+// A bitmap with pixels.
 void PaintBitmap(HWND hwnd, HBITMAP bitmap, HDC dc, const RECT& client) {
   BITMAP shape;
   if (GetObjectA(bitmap, sizeof(shape), &shape) != sizeof(shape)) return;  // no pixels
-  LONG x = client.left, y = client.top;
-  if (GetWindowLongPtrA(hwnd, GWL_STYLE) & SS_CENTERIMAGE) {
-    x += (client.right - client.left - shape.bmWidth) / 2;
-    y += (client.bottom - client.top - shape.bmHeight) / 2;
-  }
+  const POINT place = PicturePlace(hwnd, client, shape.bmWidth, shape.bmHeight);
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(source, bitmap);
-  BitBlt(dc, x, y, shape.bmWidth, shape.bmHeight, source, 0, 0, SRCCOPY);
+  BitBlt(dc, place.x, place.y, shape.bmWidth, shape.bmHeight, source, 0, 0, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
+}
+
+// An icon, by its alpha over the dialog's background.
+void PaintIcon(HWND hwnd, HICON icon, HDC dc, const RECT& client) {
+  int size = 0;
+  if (!GetIconSize(icon, &size)) return;
+  const POINT place = PicturePlace(hwnd, client, size, size);
+  DrawIconEx(dc, place.x, place.y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+}
+
+// A picture control named "#N" in its template shows resource N of the module that
+// made it, as the dialog manager loads it; other names leave it empty until
+// STM_SETIMAGE or STM_SETICON.
+void LoadNamedPicture(HWND hwnd, const CREATESTRUCTA& create, StaticModel* m) {
+  const DWORD type = static_cast<DWORD>(create.style) & SS_TYPEMASK;
+  if ((type != SS_ICON && type != SS_BITMAP) || create.lpszName == nullptr || create.lpszName[0] != '#') return;
+  const std::string_view digits(create.lpszName + 1);
+  int id = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (error != std::errc() || end != digits.data() + digits.size()) return;
+  const UINT image_type = type == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+  HANDLE image = LoadImageA(create.hInstance, MAKEINTRESOURCEA(id), image_type, 0, 0, LR_SHARED);
+  if (image != nullptr) SetImage(hwnd, m, image_type, image);
 }
 
 void Paint(HWND hwnd, const StaticModel& m) {
@@ -80,7 +112,10 @@ void Paint(HWND hwnd, const StaticModel& m) {
         }
         return;
       case SS_ICON:
-        return;  // icons have no pixels
+        if (m.image != nullptr && m.image_type == IMAGE_ICON) {
+          PaintIcon(hwnd, static_cast<HICON>(m.image), dc, client);
+        }
+        return;
       case SS_CENTER:
         tkdlg::DrawControlText(dc, hwnd, client, DT_CENTER);
         return;
@@ -100,7 +135,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   if (LRESULT answer; tkdlg::HandleFontMessage(hwnd, message, wparam, &answer)) return answer;
   switch (message) {
     case WM_CREATE:
-      tkdlg::CreateModel<StaticModel>(hwnd, kModel);
+      m = tkdlg::CreateModel<StaticModel>(hwnd, kModel);
+      if (lparam) LoadNamedPicture(hwnd, *reinterpret_cast<const CREATESTRUCTA*>(lparam), m);
       return 0;
     case WM_NCDESTROY:
       tkdlg::DestroyModel<StaticModel>(hwnd, kModel);

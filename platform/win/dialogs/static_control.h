@@ -1,5 +1,6 @@
 // The "Static" window class: text, pictures (an icon or a bitmap handle kept by
-// STM_SETICON/STM_SETIMAGE) and etched lines. With SS_NOTIFY a click sends STN_CLICKED.
+// STM_SETICON/STM_SETIMAGE; a picture created with the name "#N" starts with resource
+// N of the module it was created with, when that module has one) and etched lines. With SS_NOTIFY a click sends STN_CLICKED.
 #pragma once
 
 #include "platform/win/win_types.h"

@@ -17,6 +17,7 @@
 
 namespace {
 
+using picture_probes::Canvas;
 using picture_probes::CountColor;
 using picture_probes::InkBounds;
 using picture_probes::WholePicture;
@@ -25,27 +26,6 @@ constexpr COLORREF kRed = RGB(200, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 200);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// A memory DC holding a new w by h bitmap filled white; deleted with its bitmap.
-class Canvas {
- public:
-  Canvas(int w, int h) : dc_(CreateCompatibleDC(nullptr)), bitmap_(CreateCompatibleBitmap(dc_, w, h)) {
-    old_ = SelectObject(dc_, bitmap_);
-    RECT all{0, 0, w, h};
-    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
 
 struct ShapeCase {
   const char* name;

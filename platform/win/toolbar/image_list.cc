@@ -9,6 +9,7 @@
 #include "platform/win/shell/gdi_surfaces.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/toolbar/bitmap.h"
+#include "platform/win/toolbar/picture_pixels.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -166,15 +167,37 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF transparent) {
   return AddStrip(list, image, nullptr, transparent);
 }
 
+namespace {
+
+// The icon's pixels on an image of the list's size (cut or padded at the right and
+// bottom), or null for an icon without pixels.
+Pixels CellOfIcon(HICON icon, int cx, int cy) {
+  Pixels pixels = Adopt(tkpictures::IconSurface(icon));
+  if (!pixels) return nullptr;
+  Pixels cell = Adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy));
+  cairo_t* cr = cairo_create(cell.get());
+  cairo_set_source_surface(cr, pixels.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(cell.get());
+  return cell;
+}
+
+}  // namespace
+
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
   if (icon == nullptr) return -1;
+  int cx = 0, cy = 0;
+  if (!ImageList_GetIconSize(list, &cx, &cy)) return -1;
+  Pixels cell = CellOfIcon(icon, cx, cy);
   ImageListTable& table = Table();
   std::lock_guard lock(table.mutex);
   ImageListModel* model = Find(table, list);
   if (model == nullptr) return -1;
-  if (index == -1) return model->count++;
+  if (index == -1) index = model->count++;
   if (index < 0 || index >= model->count) return -1;
-  if (index < static_cast<int>(model->images.size())) model->images[index] = nullptr;
+  if (cell && index >= static_cast<int>(model->images.size())) model->images.resize(index + 1);
+  if (index < static_cast<int>(model->images.size())) model->images[index] = std::move(cell);
   return index;
 }
 

@@ -1,5 +1,6 @@
-// Image lists: numbered pictures of one size, taken from bitmap strips, shared by
-// toolbars and tree views. An image keeps the pixels of the bitmap it came from (gdi.h);
+// Image lists: numbered pictures of one size, taken from bitmap strips and icons, shared
+// by toolbars and tree views. An image keeps the pixels of the bitmap or icon it came
+// from (gdi.h, bitmap.h);
 // one from a bitmap or icon resource without pixels (bitmap.h) has none and draws
 // nothing, while the list still counts it.
 //
@@ -46,7 +47,8 @@ BOOL ImageList_Destroy(HIMAGELIST list);
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // As ImageList_Add; the pixels of colour `transparent` become transparent.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF transparent);
-// Adds one image made from an icon (index -1) or replaces image `index`; returns the
+// Adds one image made from an icon (index -1) or replaces image `index`: the icon's
+// pixels with their alpha at the image's top-left corner, cut to its size. Returns the
 // image's index, -1 for an invalid list, a NULL icon or an index out of range.
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
 inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) {

@@ -9,29 +9,13 @@
 
 namespace {
 
+using picture_probes::Canvas;
 using picture_probes::CountColor;
 using picture_probes::Near;
 using picture_probes::SamePixels;
 using picture_probes::SolidBitmap;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// A white memory DC of 16 by 16 pixels to draw one picture into.
-struct WhiteCell {
-  WhiteCell() : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, 16, 16)) {
-    old = SelectObject(dc, bitmap);
-    RECT all{0, 0, 16, 16};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~WhiteCell() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
 
 TEST(ImageListDrawTest, PicturesBlendByTheirAlphaAndLoseTheirMaskColour) {
   HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 1);
@@ -51,26 +35,26 @@ TEST(ImageListDrawTest, PicturesBlendByTheirAlphaAndLoseTheirMaskColour) {
   ASSERT_EQ(ImageList_GetImageCount(list), 3);
 
   {
-    WhiteCell cell;
-    ASSERT_TRUE(ImageList_Draw(list, 1, cell.dc, 0, 0, ILD_NORMAL));
-    EXPECT_TRUE(Near(GetPixel(cell.dc, 8, 8), RGB(255, 127, 127), 2)) << std::hex << GetPixel(cell.dc, 8, 8);
+    Canvas cell(16, 16);
+    ASSERT_TRUE(ImageList_Draw(list, 1, cell.dc(), 0, 0, ILD_NORMAL));
+    EXPECT_TRUE(Near(GetPixel(cell.dc(), 8, 8), RGB(255, 127, 127), 2)) << std::hex << GetPixel(cell.dc(), 8, 8);
   }
   {
-    WhiteCell cell;
-    ASSERT_TRUE(ImageList_Draw(list, 2, cell.dc, 0, 0, ILD_TRANSPARENT));
-    EXPECT_EQ(GetPixel(cell.dc, 0, 0), kWhite) << "the mask colour is clear";
-    EXPECT_EQ(GetPixel(cell.dc, 5, 5), RGB(0, 0, 0));
+    Canvas cell(16, 16);
+    ASSERT_TRUE(ImageList_Draw(list, 2, cell.dc(), 0, 0, ILD_TRANSPARENT));
+    EXPECT_EQ(GetPixel(cell.dc(), 0, 0), kWhite) << "the mask colour is clear";
+    EXPECT_EQ(GetPixel(cell.dc(), 5, 5), RGB(0, 0, 0));
   }
   {
-    WhiteCell plain, selected;
-    ImageList_Draw(list, 2, plain.dc, 0, 0, ILD_NORMAL);
-    ImageList_Draw(list, 2, selected.dc, 0, 0, ILD_SELECTED);
-    EXPECT_NE(GetPixel(selected.dc, 5, 5), GetPixel(plain.dc, 5, 5)) << "tinted when selected";
-    EXPECT_EQ(GetPixel(selected.dc, 0, 0), kWhite) << "only the picture is tinted";
+    Canvas plain(16, 16), selected(16, 16);
+    ImageList_Draw(list, 2, plain.dc(), 0, 0, ILD_NORMAL);
+    ImageList_Draw(list, 2, selected.dc(), 0, 0, ILD_SELECTED);
+    EXPECT_NE(GetPixel(selected.dc(), 5, 5), GetPixel(plain.dc(), 5, 5)) << "tinted when selected";
+    EXPECT_EQ(GetPixel(selected.dc(), 0, 0), kWhite) << "only the picture is tinted";
   }
-  WhiteCell cell;
-  EXPECT_FALSE(ImageList_Draw(list, 3, cell.dc, 0, 0, ILD_NORMAL));
-  EXPECT_FALSE(ImageList_Draw(nullptr, 0, cell.dc, 0, 0, ILD_NORMAL));
+  Canvas cell(16, 16);
+  EXPECT_FALSE(ImageList_Draw(list, 3, cell.dc(), 0, 0, ILD_NORMAL));
+  EXPECT_FALSE(ImageList_Draw(nullptr, 0, cell.dc(), 0, 0, ILD_NORMAL));
   ImageList_Destroy(list);
   DeleteObject(half_red);
   DeleteObject(masked);
