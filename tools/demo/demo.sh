@@ -105,9 +105,10 @@ expect-tree "My Database/My Personal Data/Bank account"
 echo "The side panel now:"
 tree
 screenshot "$pictures/03-side-panel.png"
-echo "Pressing Logout: the toolbar shows the user logged out"
+echo "Pressing Logout: the toolbar and the side panel show the user logged out"
 click-button Logout
 expect-text "[Login v]"
+expect-tree "Currently not logged in to a database."
 screenshot "$pictures/04-logged-out.png"
 echo "Pressing Login: the login dialog asks for the password, and the user is back"
 screenshot-when "Database Login" "$pictures/05-login-dialog.png"
