@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/shell/gdi.h"
+#include "platform/win/shell/paint.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/shell/text_measure.h"
 #include "platform/win/window.h"
@@ -60,16 +61,19 @@ bool NoteTip::Show(HWND owner, const std::string& text, POINT at) {
     SetPropA(window_, kObjectProperty, this);
   }
   lines_ = SplitLines(text);
+  line_tops_.clear();
   HFONT font = IconTitleFont();
   int width = 0;
   int y = 0;
   for (const std::string& line : lines_) {
     SIZE size = MeasureText(font, line);
     width = std::max(width, kLineX + static_cast<int>(size.cx));
+    line_tops_.push_back(y);
     y += size.cy + kLineGap;
   }
   if (font != nullptr) DeleteObject(font);
   SetWindowPos(window_, HWND_TOPMOST, at.x, at.y + kBelowClick, width + kExtraWidth, y, SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, TRUE);
   ShowWindow(window_, SW_SHOWNOACTIVATE);
   SetTimer(window_, kHideTimer, kHideDelay, nullptr);
   return true;
@@ -81,12 +85,33 @@ void NoteTip::Hide() {
   ShowWindow(window_, SW_HIDE);
 }
 
+void NoteTip::Paint(HWND hwnd) const {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(hwnd, &paint);
+  if (dc == nullptr) return;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_INFOBK));
+  HFONT font = IconTitleFont();
+  HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+  SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  for (size_t i = 0; i < lines_.size() && i < line_tops_.size(); ++i)
+    TextOutA(dc, kLineX, line_tops_[i], lines_[i].data(), static_cast<int>(lines_[i].size()));
+  if (previous != nullptr) SelectObject(dc, previous);
+  if (font != nullptr) DeleteObject(font);
+  EndPaint(hwnd, &paint);
+}
+
 LRESULT CALLBACK NoteTip::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = static_cast<NoteTip*>(GetPropA(hwnd, kObjectProperty));
   if (self != nullptr) {
     switch (message) {
       case WM_TIMER:
         if (wParam == kHideTimer) self->Hide();
+        return 0;
+      case WM_PAINT:
+        self->Paint(hwnd);
         return 0;
       case WM_TK_RENDERTEXT: {
         auto* out = reinterpret_cast<std::string*>(lParam);

@@ -3,9 +3,9 @@
 // with one line of text per line of the notes, hidden again after four seconds.
 //
 // Lines are laid out in the system's icon-title font: each at x = 2 and at the running
-// y, which grows by the line's height + 2; the popup is the widest line + 5 wide. The
-// window system draws nothing, so the popup paints nothing; its text form (as the
-// automation renders windows) is its lines.
+// y, which grows by the line's height + 2; the popup is the widest line + 5 wide. It
+// paints its lines in the system's tool-tip text colour on the tool-tip background;
+// its text form (as the automation renders windows) is its lines.
 //
 // Used on the thread of the tree that owns it.
 #pragma once
@@ -41,7 +41,9 @@ class NoteTip {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint(HWND hwnd) const;
 
   HWND window_ = nullptr;
   std::vector<std::string> lines_;
+  std::vector<int> line_tops_;  // where each line is drawn, as Show laid them out
 };

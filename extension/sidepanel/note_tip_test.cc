@@ -8,7 +8,9 @@
 #include "platform/win/shell/gdi.h"
 #include "platform/win/shell/system_info.h"
 #include "platform/win/shell/text_measure.h"
+#include "platform/win/shell/window_picture.h"
 #include "platform/win/window.h"
+#include "testing/picture_probes.h"
 
 namespace {
 
@@ -55,6 +57,31 @@ TEST(NoteTipTest, LinesAreSplitAtLineFeedsAndLaidOutInTheIconTitleFont) {
   EXPECT_EQ(GetWindowLongPtrA(tip.window(), GWL_STYLE) & (WS_POPUP | WS_BORDER), WS_POPUP | WS_BORDER);
   tip.Hide();
   EXPECT_FALSE(IsWindowVisible(tip.window()));
+}
+
+using NoteTipPaintTest = picture_probes::SystemFontsTest;
+
+// The popup is the tool-tip background with each line's text in the tool-tip text
+// colour, each line within its own band and from x = 2 on.
+TEST_F(NoteTipPaintTest, LinesArePaintedInTheToolTipColours) {
+  NoteTip tip;
+  ASSERT_TRUE(tip.Show(nullptr, "first line\nthe second", POINT{10, 10}));
+  WindowPicture picture;
+  ASSERT_TRUE(PaintWindow(tip.window(), &picture));
+  const COLORREF background = GetSysColor(COLOR_INFOBK);
+  const COLORREF text = GetSysColor(COLOR_INFOTEXT);
+  ASSERT_FALSE(picture_probes::Near(background, text, 64));
+  EXPECT_TRUE(picture_probes::Near(picture.ColorAt(picture.width - 1, picture.height - 1), background));
+  const int first_height = Measure("first line").cy;
+  const RECT bands[] = {{0, 0, picture.width, first_height},
+                        {0, first_height + 2, picture.width, picture.height}};
+  for (const RECT& band : bands) {
+    SCOPED_TRACE(band.top);
+    const RECT ink = picture_probes::InkBounds(picture, band, background);
+    EXPECT_GE(ink.left, 2);
+    EXPECT_GT(ink.right, ink.left);
+    EXPECT_GT(picture_probes::CountColor(picture, band, text, 40), 0);
+  }
 }
 
 }  // namespace
