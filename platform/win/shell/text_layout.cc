@@ -168,7 +168,8 @@ SIZE Measure(const LOGFONTA& font, std::string_view text) {
   constexpr size_t kKeptSizes = 4096;
   thread_local std::unordered_map<std::string, SIZE> sizes;
   std::string key(Family(font));
-  key += '\0' + std::to_string(PixelSize(font)) + '\0' + std::to_string(font.lfWeight >= 600) +
+  // The size in 1/64 pixels: formatting a double would cost more than the lookup saves.
+  key += '\0' + std::to_string(std::lround(PixelSize(font) * 64)) + '\0' + std::to_string(font.lfWeight >= 600) +
          std::to_string(font.lfItalic != 0) + std::to_string(font.lfUnderline != 0) +
          std::to_string(font.lfStrikeOut != 0) + '\0';
   key += text;
