@@ -156,7 +156,7 @@ constexpr const char kMenuWindowClass[] = "#32768";
 // WM_COMMAND(MAKEWPARAM(id, 0), 0). TPM_NONOTIFY sends neither WM_INITMENUPOPUP nor
 // WM_COMMAND. FALSE (0) for a bad menu or window, and with ERROR_POPUP_ALREADY_ACTIVE
 // while this thread tracks another menu, unless TPM_RECURSE. rcExclude is not used:
-// nothing is drawn, so nothing can be covered.
+// there is no screen whose edge would push the menu over the rectangle.
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm);
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                     const RECT* prcRect);
