@@ -6,7 +6,8 @@
 # logs in; then the user fills in a sign-up form, saves it, leaves the page, comes back
 # and fills the form again from the database; then opens the side panel, finds the
 # saved form under Web Forms and adds an item to "My Personal Data" there, logs out
-# and in again, and last changes the toolbar in the options sheet. Then the database's
+# and in again, copies a selection of the page and saves the page as text from the
+# Document menu, and last changes the toolbar in the options sheet. Then the database's
 # tree and the new item, read back with tkdb. Then the Content button walks the test
 # site's media pages two pages deep and the files it saved are listed. A picture of each
 # step of the browser session goes into one folder.
