@@ -17,3 +17,17 @@ void EnsureSidePanelDialogs(HINSTANCE module) {
 void ShowEntryRefused(HWND dialog, const char* text) {
   MessageBoxA(dialog, text, "Tavisko Error", MB_OK | MB_ICONINFORMATION);
 }
+
+BOOL AnswerOkOrCancel(HWND dialog, WPARAM command, bool* cancelled, const std::function<bool()>& accept) {
+  switch (LOWORD(command)) {
+    case IDOK:
+      if (accept()) EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      *cancelled = true;
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

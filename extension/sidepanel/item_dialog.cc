@@ -49,15 +49,5 @@ INT_PTR ItemDialog::Proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
   }
   if (message != WM_COMMAND) return FALSE;
   auto* self = reinterpret_cast<ItemDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
-  switch (LOWORD(wparam)) {
-    case IDOK:
-      if (self->Accept(dialog)) EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      self->cancelled_ = true;
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return AnswerOkOrCancel(dialog, wparam, &self->cancelled_, [&] { return self->Accept(dialog); });
 }

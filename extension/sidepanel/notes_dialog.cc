@@ -50,22 +50,13 @@ INT_PTR NotesDialog::Proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
   }
   if (message != WM_COMMAND) return FALSE;
   auto* self = reinterpret_cast<NotesDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
-  switch (LOWORD(wparam)) {
-    case IDOK: {
-      std::string typed = std::string(Utf8Prefix(DialogItemText(dialog, kNotesTextId), kMaxNotesChars));
-      if (typed.empty()) {
-        ShowEntryRefused(dialog, "No details have been entered.");
-        return TRUE;
-      }
-      self->notes_ = NormalizeNotes(typed);
-      EndDialog(dialog, IDOK);
-      return TRUE;
+  return AnswerOkOrCancel(dialog, wparam, &self->cancelled_, [&] {
+    std::string typed = std::string(Utf8Prefix(DialogItemText(dialog, kNotesTextId), kMaxNotesChars));
+    if (typed.empty()) {
+      ShowEntryRefused(dialog, "No details have been entered.");
+      return false;
     }
-    case IDCANCEL:
-      self->cancelled_ = true;
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+    self->notes_ = NormalizeNotes(typed);
+    return true;
+  });
 }
